@@ -1,0 +1,1 @@
+// Placeholder until the blocks land; remove when dsp has its own sources.
