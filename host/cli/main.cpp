@@ -1,0 +1,36 @@
+#include <cstdio>
+#include <cstring>
+
+#include "Commands.h"
+
+namespace
+{
+void PrintUsage(std::FILE* out)
+{
+  std::fputs("usage: varnel <command> [options]\n"
+             "commands:\n"
+             "  render INPUT OUTPUT [options]   render an audio file through the plug-in\n"
+             "  params                          list the host parameters\n"
+             "  describe [--plugin PATH]        print what the host registered from the bundle\n"
+             "  editor [options]                open the editor (window or screenshot)\n"
+             "run 'varnel <command> --help' for a command's options\n",
+             out);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+  if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))
+  {
+    PrintUsage(argc < 2 ? stderr : stdout);
+    return argc < 2 ? 2 : 0;
+  }
+  const char* command = argv[1];
+  if (!std::strcmp(command, "render")) return RunRenderCommand(argc - 2, argv + 2);
+  if (!std::strcmp(command, "params")) return RunParamsCommand(argc - 2, argv + 2);
+  if (!std::strcmp(command, "describe")) return RunDescribeCommand(argc - 2, argv + 2);
+  if (!std::strcmp(command, "editor")) return RunEditorCommand(argc - 2, argv + 2);
+  std::fprintf(stderr, "varnel: unknown command '%s'\n", command);
+  PrintUsage(stderr);
+  return 2;
+}
