@@ -8,3 +8,11 @@ IPlugProcessor::~IPlugProcessor() = default;
 
 void IPlugProcessor::SetLatency(int latency) { mLatency = latency; }
 } // namespace iplug
+
+namespace iplug
+{
+// Replaced by the audio road.
+void IPlugProcessor::ProcessBuffersFromHost(const float* const*, const float*, float* const*, int, bool) {}
+
+int IPlugProcessor::ParseChannelIOStr(const char*, WDL_PtrList<IOConfig>&, int&, int&, int&, int&) { return 0; }
+} // namespace iplug
