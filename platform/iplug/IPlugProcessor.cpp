@@ -13,6 +13,4 @@ namespace iplug
 {
 // Replaced by the audio road.
 void IPlugProcessor::ProcessBuffersFromHost(const float* const*, const float*, float* const*, int, bool) {}
-
-int IPlugProcessor::ParseChannelIOStr(const char*, WDL_PtrList<IOConfig>&, int&, int&, int&, int&) { return 0; }
 } // namespace iplug
