@@ -26,4 +26,12 @@ public:
   double state1, state2;
 };
 
-// Biquad::process is defined inline below the class (with the blocks).
+// Transposed direct form II; the states keep their full 64 bits between calls.
+inline float Biquad::process(float in)
+{
+  const double x = in;
+  const double out = ff0 * x + state1;
+  state1 = (ff1 * x + state2) - fb1 * out;
+  state2 = ff2 * x - fb2 * out;
+  return static_cast<float>(out);
+}

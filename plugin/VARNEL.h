@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "AudioPath.h"
 #include "Biquad.h"
 #include "Compressor.h"
 #include "IPlugAAX.h"
@@ -65,6 +66,9 @@ public:
   std::atomic<int32_t> oversamplingLatency{0};
   double denormOffset = 1e-15;
   std::atomic<double> hpfFreqInt{20.0}, hpfFreqIntExt{20.0};
+
+  // The audio callback's own state beside the members above (audio thread only).
+  varnel::AudioPathState audioPath;
 
   static_assert(std::atomic<double>::is_always_lock_free && std::atomic<int32_t>::is_always_lock_free);
 };

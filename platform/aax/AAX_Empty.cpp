@@ -1,1 +1,1 @@
-// Keeps the library non-empty before its sources exist.
+// Keeps the library non-empty whatever else it holds.

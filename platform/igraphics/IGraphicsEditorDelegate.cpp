@@ -1,14 +1,20 @@
 #include "IGraphicsEditorDelegate.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "IControl.h"
 #include "IGraphics.h"
+#include "IGraphicsRunLoop.h"
 
 namespace iplug::igraphics
 {
-IGEditorDelegate::IGEditorDelegate(int nParams) : IEditorDelegate(nParams) {}
+IGEditorDelegate::IGEditorDelegate(int nParams)
+: IEditorDelegate(nParams), mMailboxes(std::make_unique<Mailbox[]>(static_cast<size_t>(std::max(nParams, 0))))
+{
+}
 
-IGEditorDelegate::~IGEditorDelegate() = default;
+IGEditorDelegate::~IGEditorDelegate() { IGEditorDelegate::CloseWindow(); }
 
 IGraphics* IGEditorDelegate::CreateGraphics()
 {
@@ -20,16 +26,52 @@ void IGEditorDelegate::LayoutUI(IGraphics* pGraphics)
   if (mLayoutFunc) mLayoutFunc(pGraphics);
 }
 
+void IGEditorDelegate::SetEditorSizeConstraints(int minW, int maxW, int minH, int maxH)
+{
+  mMinWidth = minW;
+  mMaxWidth = maxW;
+  mMinHeight = minH;
+  mMaxHeight = maxH;
+}
+
 void* IGEditorDelegate::OpenWindow(void* pParent)
 {
-  (void)pParent;
   if (!mGraphics) mGraphics.reset(CreateGraphics());
   if (!mGraphics) return nullptr;
-  if (mRememberedWidth != 0 && mRememberedHeight != 0 && mRememberedScale != 0.f)
-    mGraphics->Resize(mRememberedWidth, mRememberedHeight, mRememberedScale);
+  mUIThread.store(std::this_thread::get_id());
+  if (mMaxWidth > 0 && mMaxHeight > 0) mGraphics->SetSizeConstraints(mMinWidth, mMaxWidth, mMinHeight, mMaxHeight);
+
+  EditorSize remembered;
+  {
+    std::lock_guard<std::mutex> lock(mSizeMutex);
+    remembered = mRemembered;
+  }
+  if (remembered.width != 0 && remembered.height != 0 && remembered.scale != 0.f)
+    mGraphics->Resize(remembered.width, remembered.height, remembered.scale);
+
+  // The view, the redraw tick and the screen scale.
+  void* view = mGraphics->OpenWindow(pParent);
+  if (!view)
+  {
+    mGraphics.reset();
+    mUIThread.store(std::thread::id());
+    return nullptr;
+  }
   LayoutUI(mGraphics.get());
+  for (int i = 0; i < NParams(); ++i) mMailboxes[static_cast<size_t>(i)].pending.store(false);
   OnUIOpen();
-  return mGraphics.get();
+  mGraphics->AddViewToParent();
+
+  {
+    std::lock_guard<std::mutex> lock(mSizeMutex);
+    mEditorOpen = true;
+    mCurrent = {mGraphics->Width(), mGraphics->Height(), mGraphics->GetDrawScale()};
+    mLimits = {mGraphics->GetMinWidth(), mGraphics->GetMaxWidth(), mGraphics->GetMinHeight(),
+               mGraphics->GetMaxHeight(), mGraphics->GetMinScale(), mGraphics->GetMaxScale()};
+    mHasPending = false;
+  }
+  mTimerId = RunLoop::Main().AddTimer(kParamChangeTimerSeconds, [this] { OnParamChangeTimer(); });
+  return view;
 }
 
 void IGEditorDelegate::CloseWindow()
@@ -38,35 +80,91 @@ void IGEditorDelegate::CloseWindow()
   mClosing = true;
   if (mGraphics)
   {
-    mRememberedWidth = mGraphics->Width();
-    mRememberedHeight = mGraphics->Height();
-    mRememberedScale = mGraphics->GetDrawScale();
+    if (mTimerId) RunLoop::Main().RemoveTimer(mTimerId);
+    mTimerId = 0;
+    {
+      std::lock_guard<std::mutex> lock(mSizeMutex);
+      // A restore that had not reached the editor yet is what it would have become.
+      mRemembered = mHasPending ? Clamped(mPending)
+                                : EditorSize{mGraphics->Width(), mGraphics->Height(), mGraphics->GetDrawScale()};
+      mHasPending = false;
+      mEditorOpen = false;
+    }
+    OnUIClose();
+    mGraphics->CloseWindow();
     mGraphics.reset();
+    mUIThread.store(std::thread::id());
   }
   mClosing = false;
 }
 
+void IGEditorDelegate::EditorResizeFromUI(int viewWidth, int viewHeight)
+{
+  if (mGraphics)
+  {
+    std::lock_guard<std::mutex> lock(mSizeMutex);
+    mCurrent = {mGraphics->Width(), mGraphics->Height(), mGraphics->GetDrawScale()};
+  }
+  if (mHostViewResizeFunc) mHostViewResizeFunc(viewWidth, viewHeight);
+}
+
+IGEditorDelegate::EditorSize IGEditorDelegate::Clamped(const EditorSize& size) const
+{
+  return {std::clamp(size.width, mLimits.minW, mLimits.maxW), std::clamp(size.height, mLimits.minH, mLimits.maxH),
+          std::clamp(size.scale, mLimits.minScale, mLimits.maxScale)};
+}
+
+void IGEditorDelegate::ApplyPendingResize()
+{
+  EditorSize pending;
+  {
+    std::lock_guard<std::mutex> lock(mSizeMutex);
+    if (!mHasPending) return;
+    pending = mPending;
+    mHasPending = false;
+  }
+  if (mGraphics) mGraphics->Resize(pending.width, pending.height, pending.scale);
+}
+
+void IGEditorDelegate::OnParamChangeTimer()
+{
+  ApplyPendingResize();
+  TransmitHostParamChangesToUI();
+  for (int i = 0; i < NParams(); ++i)
+  {
+    Mailbox& box = mMailboxes[static_cast<size_t>(i)];
+    if (box.pending.exchange(false)) SendParameterValueFromDelegate(i, box.value.load(), false);
+  }
+}
+
 void IGEditorDelegate::SendParameterValueFromDelegate(int paramIdx, double value, bool normalized)
 {
-  (void)paramIdx;
-  (void)value;
-  (void)normalized;
+  const IParam* param = GetParam(paramIdx);
+  if (!param) return;
+  if (!OnUIThread())
+  {
+    // Controls are the main thread's: leave the value for its next timer.
+    Mailbox& box = mMailboxes[static_cast<size_t>(paramIdx)];
+    box.value.store(normalized ? param->FromNormalized(value) : value);
+    box.pending.store(true);
+    return;
+  }
+  if (!mGraphics) return;
+  const double v = normalized ? std::clamp(value, 0.0, 1.0) : param->ToNormalized(param->Constrain(value));
+  if (std::isnan(v)) return;
+  mGraphics->ForControlWithParam(paramIdx, [v](IControl& c) { c.SetValueFromDelegate(v); });
 }
 
 bool IGEditorDelegate::SerializeEditorState(IByteChunk& chunk) const
 {
-  int width = mRememberedWidth;
-  int height = mRememberedHeight;
-  float scale = mRememberedScale;
-  if (mGraphics)
+  EditorSize size;
   {
-    width = mGraphics->Width();
-    height = mGraphics->Height();
-    scale = mGraphics->GetDrawScale();
+    std::lock_guard<std::mutex> lock(mSizeMutex);
+    size = !mEditorOpen ? mRemembered : mHasPending ? Clamped(mPending) : mCurrent;
   }
-  chunk.Put(&width);
-  chunk.Put(&height);
-  chunk.Put(&scale);
+  chunk.Put(&size.width);
+  chunk.Put(&size.height);
+  chunk.Put(&size.scale);
   return true;
 }
 
@@ -80,17 +178,44 @@ int IGEditorDelegate::UnserializeEditorState(const IByteChunk& chunk, int startP
   if (pos >= 0) pos = chunk.Get(&scale, pos);
   // A scale that is not a number would pass every clamp; it counts as 0, so it is never applied.
   if (std::isnan(scale)) scale = 0.f;
+  const bool applicable = width != 0 && height != 0 && scale != 0.f;
 
-  if (mGraphics)
+  if (mGraphics && OnUIThread())
   {
-    if (width != 0 && height != 0 && scale != 0.f) mGraphics->Resize(width, height, scale);
+    if (applicable) mGraphics->Resize(width, height, scale);
+    return pos;
+  }
+  std::lock_guard<std::mutex> lock(mSizeMutex);
+  if (mEditorOpen)
+  {
+    if (applicable)
+    {
+      mPending = {width, height, scale};
+      mHasPending = true;
+    }
   }
   else
   {
-    mRememberedWidth = width;
-    mRememberedHeight = height;
-    mRememberedScale = scale;
+    mRemembered = {width, height, scale};
   }
   return pos;
+}
+
+int IGEditorDelegate::GetRememberedWidth() const
+{
+  std::lock_guard<std::mutex> lock(mSizeMutex);
+  return mRemembered.width;
+}
+
+int IGEditorDelegate::GetRememberedHeight() const
+{
+  std::lock_guard<std::mutex> lock(mSizeMutex);
+  return mRemembered.height;
+}
+
+float IGEditorDelegate::GetRememberedScale() const
+{
+  std::lock_guard<std::mutex> lock(mSizeMutex);
+  return mRemembered.scale;
 }
 } // namespace iplug::igraphics

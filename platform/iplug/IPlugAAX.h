@@ -1,18 +1,24 @@
 #pragma once
 // The framework's AAX layer: the plug-in as the AAX host sees it.
 #include <atomic>
+#include <vector>
 
+#include "AAX_CEffectParameters.h"
 #include "IPlugAPIBase.h"
 #include "IPlugProcessor.h"
 
 namespace iplug
 {
-class IPlugAAX : public IPlugAPIBase, public IPlugProcessor
+class IPlugAAX : public IPlugAPIBase, public IPlugProcessor, public AAX_CEffectParameters
 {
 public:
   IPlugAAX(const InstanceInfo& info, const Config& config);
   ~IPlugAAX() override;
 
+  /** The creation procedure the host description registers: a new instance through MakePlug. */
+  static AAX_CEffectParameters* Create();
+
+  /** Records the latency (IPlugProcessor) and tells the host. */
   void SetLatency(int latency) override;
 
   /** The host's render call: one 32-bit buffer per connected channel; sideChain is null while the host routes none. */
@@ -21,8 +27,38 @@ public:
   /** State of the framework's own "Master Bypass" host parameter. */
   bool IsMasterBypassed() const { return mMasterBypass.load(std::memory_order_relaxed); }
 
+  /** The host parameter identifier of a slot ("1" for slot 0), or null for a slot with no host parameter. */
+  AAX_CParamID GetHostParamID(int paramIdx) const;
+  /** The slot of a host parameter identifier, or -1 (also for the master bypass). */
+  int GetParamIdxFromHostID(AAX_CParamID identifier) const;
+
+  // The chunk calls: the one chunk is the plug-in's state under its unique ID.
+  AAX_Result GetNumberOfChunks(int32_t* numChunks) const override;
+  AAX_Result GetChunkIDFromIndex(int32_t index, AAX_CTypeID* chunkID) const override;
+  AAX_Result GetChunkSize(AAX_CTypeID chunkID, uint32_t* size) const override;
+  AAX_Result GetChunk(AAX_CTypeID chunkID, AAX_SPlugInChunk* chunk) const override;
+  AAX_Result SetChunk(AAX_CTypeID chunkID, const AAX_SPlugInChunk* chunk) override;
+  AAX_Result CompareActiveChunk(const AAX_SPlugInChunk* chunk, AAX_CBoolean* isEqual) const override;
+
 protected:
+  /** Publishes the host parameters, takes the host's sample rate and channels, calls OnReset once. */
+  AAX_Result EffectInit() override;
+  /** A host change: slot value through its shape and rules, queued for the editor, then OnParamChange. */
+  AAX_Result UpdateParameterNormalizedValue(AAX_CParamID identifier, double normalizedValue,
+                                            AAX_EUpdateSource source) override;
+
+  void BeginInformHostOfParamChange(int paramIdx) override;
+  void InformHostOfParamChange(int paramIdx, double normalizedValue) override;
+  void EndInformHostOfParamChange(int paramIdx) override;
+
   std::atomic<bool> mMasterBypass{false};
+
+private:
+  AAX_CTypeID ChunkID() const { return static_cast<AAX_CTypeID>(GetUniqueID()); }
+
+  // Slot of each published host parameter, in publishing order, and the reverse.
+  std::vector<int> mSlotOfHostParam;
+  std::vector<int> mHostParamOfSlot;
 };
 
 /** The factory the creation procedure calls; defined by the plug-in. */

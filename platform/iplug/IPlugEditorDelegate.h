@@ -37,6 +37,10 @@ public:
   virtual void SendParameterValueFromUI(int paramIdx, double normalizedValue) { (void)paramIdx; (void)normalizedValue; }
   virtual void EndInformHostOfParamChangeFromUI(int paramIdx) { (void)paramIdx; }
 
+  /** Main thread, while the editor is open (its 20 ms timer): hands the values that the host
+      changed since the last call to the controls bound to their slots. */
+  virtual void TransmitHostParamChangesToUI() {}
+
   /** Editor part of the state: appended to / read from a chunk. */
   virtual bool SerializeEditorState(IByteChunk& chunk) const { (void)chunk; return true; }
   virtual int UnserializeEditorState(const IByteChunk& chunk, int startPos) { (void)chunk; return startPos; }

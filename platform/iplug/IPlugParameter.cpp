@@ -12,6 +12,7 @@ double IParam::ShapeLinear::NormalizedToValue(double normalized, const IParam& p
 
 double IParam::ShapeLinear::ValueToNormalized(double value, const IParam& param) const
 {
+  if (param.GetRange() == 0.0) return 0.0;
   return (value - param.GetMin()) / param.GetRange();
 }
 
@@ -22,7 +23,10 @@ double IParam::ShapePowCurve::NormalizedToValue(double normalized, const IParam&
 
 double IParam::ShapePowCurve::ValueToNormalized(double value, const IParam& param) const
 {
-  return std::pow((value - param.GetMin()) / param.GetRange(), 1.0 / mShape);
+  if (param.GetRange() == 0.0) return 0.0;
+  // Below the minimum the base would be negative and the power not a number.
+  const double position = std::clamp((value - param.GetMin()) / param.GetRange(), 0.0, 1.0);
+  return std::pow(position, 1.0 / mShape);
 }
 
 IParam::IParam() : mShape(std::make_unique<ShapeLinear>()) {}
@@ -79,7 +83,15 @@ double IParam::ToNormalized(double value) const
 
 double IParam::FromNormalized(double normalized) const
 {
-  return mShape->NormalizedToValue(normalized, *this);
+  // Outside 0..1 a power curve would give a value that is not a number.
+  return mShape->NormalizedToValue(std::clamp(normalized, 0.0, 1.0), *this);
+}
+
+void IParam::Set(double value)
+{
+  // A value that is not a number keeps the current one: it must never reach the audio path.
+  if (std::isnan(value)) return;
+  mValue.store(Constrain(value), std::memory_order_relaxed);
 }
 
 double IParam::Constrain(double value) const
@@ -114,7 +126,7 @@ void IParam::GetDisplay(double value, bool normalized, WDL_String& display, bool
   }
 
   if (mType == kTypeInt || mType == kTypeBool || mType == kTypeEnum)
-    display.SetFormatted(32, "%d", static_cast<int>(std::round(value)));
+    display.SetFormatted(32, "%d", static_cast<int>(std::clamp(std::round(value), -2147483648.0, 2147483647.0)));
   else
     display.SetFormatted(64, "%.*f", mDisplayPrecision, value);
 }

@@ -74,8 +74,9 @@ public:
                int flags = kFlagsNone, const char* group = "");
   void SetDisplayText(double value, const char* text);
 
-  /** Stores a real value: stepped slots go to the nearest step (halves away from zero), then every value is clamped. */
-  void Set(double value) { mValue.store(Constrain(value), std::memory_order_relaxed); }
+  /** Stores a real value: stepped slots go to the nearest step (halves away from zero), then every value is
+      clamped; a value that is not a number is ignored. */
+  void Set(double value);
   void SetNormalized(double normalized) { Set(FromNormalized(normalized)); }
   void SetToDefault() { Set(mDefault); }
 
@@ -84,7 +85,7 @@ public:
 
   /** Real value to 0..1 through the shape, clamped to 0..1. */
   double ToNormalized(double value) const;
-  /** 0..1 to a real value through the shape (not yet stepped or clamped). */
+  /** 0..1 (limited to it) to a real value through the shape (not yet stepped or clamped). */
   double FromNormalized(double normalized) const;
   /** Steps (stepped slots only) and clamps a real value. */
   double Constrain(double value) const;

@@ -1,7 +1,12 @@
 #include "IPlugPluginBase.h"
 
+#include <bit>
+#include <cmath>
+
 namespace iplug
 {
+static_assert(std::endian::native == std::endian::little, "state chunks are little-endian");
+
 IPluginBase::IPluginBase(int nParams, int nPresets) : igraphics::IGEditorDelegate(nParams), mNPresets(nPresets) {}
 
 IPluginBase::~IPluginBase() = default;
@@ -23,7 +28,8 @@ int IPluginBase::UnserializeParams(const IByteChunk& chunk, int startPos)
   {
     double value = 0.0;
     pos = chunk.Get(&value, pos);
-    if (pos >= 0) GetParam(i)->Set(value);
+    // Slots after the last whole value keep theirs; so does a slot whose stored value is not a number.
+    if (pos >= 0 && !std::isnan(value)) GetParam(i)->Set(value);
   }
   for (int i = 0; i < NParams(); ++i) OnParamChange(i);
   return pos;

@@ -16,7 +16,8 @@ public:
 
   /** Appends every slot's real value as a 64-bit float, in slot order. */
   bool SerializeParams(IByteChunk& chunk) const;
-  /** Reads slot values from startPos, then runs OnParamChange for every slot; returns the position after the last value or -1. */
+  /** Reads slot values from startPos (each stepped and clamped by its slot; a value that is not a number is
+      skipped), then runs OnParamChange for every slot; returns the position after the last value or -1. */
   int UnserializeParams(const IByteChunk& chunk, int startPos);
 
   /** The plug-in's whole state; by default its parameter values. */

@@ -2,6 +2,7 @@
 // The framework's processor services: sample rate, latency, channel
 // connections and the audio road from the host's 32-bit buffers to
 // ProcessBlock and back.
+#include <atomic>
 #include <vector>
 
 #include "IPlugConstants.h"
@@ -38,6 +39,13 @@ struct IOConfig
 class IPlugProcessor
 {
 public:
+  /** Input channel pointers ProcessBlock receives: main left, main right, side-chain, silent. */
+  static constexpr int kNumProcessInputs = 4;
+  /** Output channel pointers ProcessBlock receives: left, right. */
+  static constexpr int kNumProcessOutputs = 2;
+  /** Main channels the road carries (the host's mono or stereo bus). */
+  static constexpr int kMaxMainChannels = 2;
+
   explicit IPlugProcessor(const Config& config);
   virtual ~IPlugProcessor();
   IPlugProcessor(const IPlugProcessor&) = delete;
@@ -49,11 +57,14 @@ public:
   virtual void OnReset() {}
 
   double GetSampleRate() const { return mSampleRate; }
-  int GetLatency() const { return mLatency; }
+  int GetLatency() const { return mLatency.load(std::memory_order_relaxed); }
   /** Records the latency, resizes and clears the bypass delay line; the AAX layer also tells the host. */
   virtual void SetLatency(int latency);
   /** Number of connected channels in one direction. */
   int NChannelsConnected(ERoute direction) const { return mChannelsConnected[direction]; }
+
+  /** Frames the road's buffers hold; 512 at first, then the longest block so far. */
+  int GetBlockCapacity() const { return mBlockCapacity; }
 
   /** Parses a channel-I/O string ("1-1 2-2 ..."); returns the number of configurations. */
   static int ParseChannelIOStr(const char* IOStr, WDL_PtrList<IOConfig>& channelIOList,
@@ -68,14 +79,37 @@ protected:
     mChannelsConnected[kOutput] = nOutputs;
   }
 
-  /** The audio road of one host block (32-bit buffers). sideChain may be null (not routed). */
+  /** The audio road of one host block: one 32-bit buffer per connected main channel in inputs
+      and outputs (a null pointer reads as silence / is skipped); sideChain may be null (not
+      routed). With bypassed set, the input is copied to the output delayed by the current
+      latency and ProcessBlock is not called. */
   void ProcessBuffersFromHost(const float* const* inputs, const float* sideChain, float* const* outputs,
                               int nFrames, bool bypassed);
 
 private:
+  void EnlargeBuffers(int nFrames);
+  int NMainInputs() const;
+  int NMainOutputs() const;
+  void ConvertInputs(const float* const* inputs, const float* sideChain, int nFrames);
+  void WriteBypassedOutputs(float* const* outputs, int nFrames) const;
+  void FeedBypassDelay(int nFrames);
+
   double mSampleRate = kDefaultSampleRate;
-  int mLatency = 0;
+  std::atomic<int> mLatency{0};
   int mChannelsConnected[2] = {0, 0};
-  // The audio road's buffers and the bypass delay line are added with it.
+
+  // 64-bit buffers handed to ProcessBlock, mBlockCapacity frames each.
+  int mBlockCapacity = 0;
+  std::vector<double> mInputBuffers[kNumProcessInputs];
+  std::vector<double> mOutputBuffers[kNumProcessOutputs];
+  double* mInputPtrs[kNumProcessInputs] = {};
+  double* mOutputPtrs[kNumProcessOutputs] = {};
+
+  // The master bypass: per main channel the last `latency` input samples, oldest first. It is
+  // fed with every block, so engaging the bypass continues the input with the same delay as the
+  // processed signal. Its capacity is reserved up front so that SetLatency, which runs on the
+  // audio thread, allocates nothing for any latency up to kBypassDelayReserve.
+  static constexpr int kBypassDelayReserve = 8192;
+  std::vector<float> mBypassDelay[kMaxMainChannels];
 };
 } // namespace iplug

@@ -1,1 +1,0 @@
-// Placeholder until the blocks land; remove when dsp has its own sources.

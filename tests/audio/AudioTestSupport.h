@@ -1,0 +1,84 @@
+#pragma once
+// Shared pieces of the audio-path tests: an instance initialised as a host does,
+// 64-bit block buffers for calling ProcessBlock directly, signals and bitwise
+// comparisons.
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "HostedInstance.h"
+#include "IPlugAAX.h"
+#include "VARNEL.h"
+
+namespace audiotest
+{
+/** One instance created and initialised through the host road. */
+struct Rig
+{
+  explicit Rig(host::Layout layout = host::Layout::kStereo, double sampleRate = 48000.0, bool sideChain = false);
+
+  VARNEL& plug() const { return *static_cast<VARNEL*>(instance.Plugin()); }
+  /** A host parameter change by name or identifier, as a real value. */
+  void Set(const std::string& name, double value);
+
+  host::HostedInstance instance;
+};
+
+/** Sets a slot as the framework does after a change (value into the slot, then the handler). */
+void SetSlot(VARNEL& plug, int slot, double value);
+
+/** Four 64-bit inputs and two outputs for a direct ProcessBlock call. */
+struct Buffers
+{
+  explicit Buffers(int nFrames = 0) { Resize(nFrames); }
+  void Resize(int nFrames);
+  int frames = 0;
+  std::vector<double> in[4];
+  std::vector<double> out[2];
+  double* inPtr[4] = {};
+  double* outPtr[2] = {};
+};
+
+/** Installs a per-sample hook on a plug-in for the life of the object. */
+class HookScope
+{
+public:
+  HookScope(VARNEL& plug, std::function<void(int frame)> fn) : mPlug(plug), mFn(std::move(fn))
+  {
+    mPlug.audioPath.sampleHook = &Call;
+    mPlug.audioPath.sampleHookContext = this;
+  }
+  ~HookScope()
+  {
+    mPlug.audioPath.sampleHook = nullptr;
+    mPlug.audioPath.sampleHookContext = nullptr;
+  }
+  HookScope(const HookScope&) = delete;
+  HookScope& operator=(const HookScope&) = delete;
+
+private:
+  static void Call(void* context, int frame) { static_cast<HookScope*>(context)->mFn(frame); }
+  VARNEL& mPlug;
+  std::function<void(int)> mFn;
+};
+
+/** Deterministic signals. */
+std::vector<double> Noise(std::mt19937_64& rng, int n, double amplitude);
+std::vector<double> Sine(int n, double frequency, double sampleRate, double amplitude, double phase = 0.0);
+
+/** Bit patterns equal, or both NaN (whatever their payload). */
+inline bool SameBits(double a, double b)
+{
+  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b) || (std::isnan(a) && std::isnan(b));
+}
+
+/** Empty when every state of the audio path matches bit for bit, else the first difference. */
+std::string CompareAudioState(const VARNEL& a, const VARNEL& b);
+
+/** Gain reduction meter value to dB of gain. */
+inline double MeterDb(double meter) { return 10.0 * std::log10(meter); }
+} // namespace audiotest

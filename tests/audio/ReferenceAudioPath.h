@@ -1,0 +1,17 @@
+#pragma once
+// The audio callback written plainly, sample by sample and step by step as the
+// audio path is defined: the oracle that the plug-in's own ProcessBlock must
+// match bit for bit.
+#include "VARNEL.h"
+
+namespace reference
+{
+/** The sine soft clipper, written out. */
+double SoftClip(double v);
+
+/** One block through the plain form, on the plug-in's own members (same hook, same framework calls). */
+void ProcessBlock(VARNEL& plug, double** inputs, double** outputs, int nFrames);
+
+/** The reset, written out. */
+void OnReset(VARNEL& plug);
+} // namespace reference
