@@ -10,11 +10,11 @@ namespace
 constexpr auto relaxed = std::memory_order_relaxed;
 
 /** The refresh of a compressor's settings from its stage's copies, after the detector step. */
-inline void refreshSettings(compressor& c, double attackMs, double releaseMs, double ratio, double thresholdDb,
-                            double kneeFactor)
+inline void refreshSettings(compressor& c, CoefficientCache& attack, CoefficientCache& release, double attackMs,
+                            double releaseMs, double ratio, double thresholdDb, double kneeFactor)
 {
-  c.attackCoef = std::pow(0.01, 1.0 / ((attackMs * c.sampleRate) * 0.001));
-  c.releaseCoef = std::pow(0.01, 1.0 / ((releaseMs * c.sampleRate) * 0.001));
+  c.attackCoef = attack(attackMs, c.sampleRate);
+  c.releaseCoef = release(releaseMs, c.sampleRate);
   // != is true for a NaN on either side, which counts as a change.
   const bool changed = ratio != c.ratio || thresholdDb != c.thresholdDb || kneeFactor != c.kneeFactor;
   c.ratio = ratio;
@@ -28,6 +28,76 @@ inline void refreshSettings(compressor& c, double attackMs, double releaseMs, do
   }
   c.slope = 1.0 - 1.0 / c.ratio;
 }
+/** The copies one stage reads at one sample, each read once. */
+struct StageCopies
+{
+  int32_t mode;
+  double inputGain;
+  double ratio;
+  double attackMs;
+  double releaseMs;
+  double thresholdDb;
+  double mix;
+  double makeUp;
+};
+
+inline StageCopies readStageCopies(const std::atomic<int32_t>& vca, const std::atomic<int32_t>& fet,
+                                   const std::atomic<int32_t>& opto, const std::atomic<double>& inputGain,
+                                   const std::atomic<double>& ratio, const std::atomic<double>& attackMs,
+                                   const std::atomic<double>& releaseMs, const RangeMap& threshold,
+                                   const std::atomic<double>& mix, const std::atomic<double>& makeUp)
+{
+  StageCopies c;
+  c.mode = vca.load(relaxed) + fet.load(relaxed) + opto.load(relaxed);
+  if (!isValidMode(c.mode)) c.mode = 0;
+  c.inputGain = inputGain.load(relaxed);
+  c.ratio = ratio.load(relaxed);
+  c.attackMs = attackMs.load(relaxed);
+  c.releaseMs = releaseMs.load(relaxed);
+  c.thresholdDb = threshold.result();
+  c.mix = mix.load(relaxed);
+  c.makeUp = makeUp.load(relaxed);
+  return c;
+}
+
+/** The members of one stage's detector. */
+struct StageParts
+{
+  Biquad* highpass;
+  Biquad* bandpass;
+  compressor& comp;
+  RangeMap& kneeMap;
+  CoefficientCache& attack;
+  CoefficientCache& release;
+};
+
+/** Steps 1 to 7 of a stage step: detector input g from the key, high-pass, the chain, band-pass,
+    gain computer, knee map and the settings refresh. Returns the gain change (0 in mode 0). */
+inline double detectorStep(StageParts& s, const StageCopies& c, double keyL, double keyR, double& gL, double& gR)
+{
+  gL = keyL * c.inputGain;
+  gR = keyR * c.inputGain;
+  const double hL = detectorHighpassStep(s.highpass[0], gL);
+  const double hR = detectorHighpassStep(s.highpass[1], gR);
+  double gainChange = 0.0;
+  if (c.mode != 0)
+  {
+    const double yL = detectorGain(c.mode, static_cast<double>(s.bandpass[0].process(static_cast<float>(characterChain(c.mode, hL)))));
+    const double yR = detectorGain(c.mode, static_cast<double>(s.bandpass[1].process(static_cast<float>(characterChain(c.mode, hR)))));
+    gainChange = s.comp.processStereo(yL, yR);
+    const KneeRange knee = kneeRangeOf(c.mode);
+    s.kneeMap.fill(c.ratio, 1.0, 20.0, knee.outMin, knee.outMax);
+  }
+  refreshSettings(s.comp, s.attack, s.release, c.attackMs, c.releaseMs, c.ratio, c.thresholdDb, s.kneeMap.result());
+  return gainChange;
+}
+
+// Blocks are worked in chunks, stage by stage: first the Int stage over the chunk (which also
+// reads every copy of each sample, right after that sample's hook), then the Int/Ext stage,
+// then the output stage. Each state belongs to one stage and sees its samples in order, and
+// each sample uses the copies read for it, so the results are those of the sample-by-sample
+// form; the independent log, exp and sin calls of neighbouring samples overlap.
+constexpr int kChunk = 64;
 } // namespace
 
 void VARNEL::ProcessBlock(double** inputs, double** outputs, int nFrames)
@@ -59,140 +129,127 @@ void VARNEL::ProcessBlock(double** inputs, double** outputs, int nFrames)
     return;
   }
 
-  for (int i = 0; i < nFrames; ++i)
-  {
-    if (audioPath.sampleHook) audioPath.sampleHook(audioPath.sampleHookContext, i);
-    const double d = denormOffset;
-    denormOffset = -d;
-    const double x[2] = {inputs[0][i] - d, inputs[1][i] - d};
+  StageParts intParts{detectorHighpassInt, detectorBandpassInt, compressorInt, kneeMapInt, audioPath.attackInt,
+                      audioPath.releaseInt};
+  StageParts intExtParts{detectorHighpassIntExt, detectorBandpassIntExt, compressorIntExt, kneeMapIntExt,
+                         audioPath.attackIntExt, audioPath.releaseIntExt};
 
-    // Int stage: keyed by its own input.
-    double stageOutputInt[2];
-    double meterInputInt = 0.0;
+  for (int start = 0; start < nFrames; start += kChunk)
+  {
+    const int n = std::min(kChunk, nFrames - start);
+    const double* in0 = inputs[0] + start;
+    const double* in1 = inputs[1] + start;
+    const double* key0 = inputs[2] + start;
+    const double* key1 = inputs[3] + start;
+
+    // Values of each sample's step, handed from stage to stage.
+    double offsetAfterFlip[kChunk];
+    double intOut[2][kChunk], intExtOut[2][kChunk];
+    double meterInputInt[kChunk], meterInputIntExt[kChunk];
+    StageCopies intExtCopies[kChunk];
+    bool external[kChunk];
+    double factor[kChunk];
+    int32_t power[kChunk];
+
+    // Int stage, keyed by its own input; every copy of the sample is read here.
+    for (int i = 0; i < n; ++i)
     {
-      const double inputGain = inputGainInt.load(relaxed);
-      const double g[2] = {x[0] * inputGain, x[1] * inputGain};
-      int32_t mode = vcaCodeInt.load(relaxed) + fetCodeInt.load(relaxed) + optoCodeInt.load(relaxed);
-      if (!isValidMode(mode)) mode = 0;
-      const double h[2] = {detectorHighpassStep(detectorHighpassInt[0], g[0]),
-                           detectorHighpassStep(detectorHighpassInt[1], g[1])};
-      const double ratio = ratioInt.load(relaxed);
-      double gainReduction = 0.0;
-      if (mode != 0)
+      if (audioPath.sampleHook) audioPath.sampleHook(audioPath.sampleHookContext, start + i);
+      const double d = denormOffset;
+      denormOffset = -d;
+      offsetAfterFlip[i] = denormOffset;
+      const double xL = in0[i] - d, xR = in1[i] - d;
+
+      const StageCopies c = readStageCopies(vcaCodeInt, fetCodeInt, optoCodeInt, inputGainInt, ratioInt, attackMsInt,
+                                            releaseMsInt, thresholdMapInt, mixInt, makeUpGainInt);
+      external[i] = externalSidechainOn.load(relaxed) != 0;
+      intExtCopies[i] = readStageCopies(vcaCodeIntExt, fetCodeIntExt, optoCodeIntExt, inputGainIntExt, ratioIntExt,
+                                        attackMsIntExt, releaseMsIntExt, thresholdMapIntExt, mixIntExt, makeUpGainIntExt);
+      factor[i] = oversamplingFactor.load(relaxed);
+      power[i] = powerOn.load(relaxed);
+
+      double gL, gR;
+      const double gainChange = detectorStep(intParts, c, xL, xR, gL, gR);
+      if (c.mode == 0)
       {
-        double y[2];
-        for (int c = 0; c < 2; ++c)
-        {
-          const double v = characterChain(mode, h[c]);
-          y[c] = detectorGain(mode, static_cast<double>(detectorBandpassInt[c].process(static_cast<float>(v))));
-        }
-        gainReduction = compressorInt.processStereo(y[0], y[1]);
-        const KneeRange knee = kneeRangeOf(mode);
-        kneeMapInt.fill(ratio, 1.0, 20.0, knee.outMin, knee.outMax);
-      }
-      refreshSettings(compressorInt, attackMsInt.load(relaxed), releaseMsInt.load(relaxed), ratio,
-                      thresholdMapInt.result(), kneeMapInt.result());
-      if (mode == 0)
-      {
-        stageOutputInt[0] = x[0];
-        stageOutputInt[1] = x[1];
+        intOut[0][i] = xL;
+        intOut[1][i] = xR;
+        meterInputInt[i] = 0.0;
       }
       else
       {
-        const double mix = mixInt.load(relaxed);
-        const double makeUp = makeUpGainInt.load(relaxed);
-        const double P = std::exp(gainReduction * kDbToExponent);
-        for (int c = 0; c < 2; ++c)
-          stageOutputInt[c] = (1.0 - mix) * (g[c] / inputGain) + mix * (makeUp * ((P * g[c]) / inputGain));
-        meterInputInt = std::exp((gainReduction + gainReduction) * kDbToExponent);
+        const double P = std::exp(gainChange * kDbToExponent);
+        intOut[0][i] = (1.0 - c.mix) * (gL / c.inputGain) + c.mix * (c.makeUp * ((P * gL) / c.inputGain));
+        intOut[1][i] = (1.0 - c.mix) * (gR / c.inputGain) + c.mix * (c.makeUp * ((P * gR) / c.inputGain));
+        meterInputInt[i] = std::exp((gainChange + gainChange) * kDbToExponent);
       }
     }
 
     // Int/Ext stage: compresses the Int stage's output, keyed by it or by the side-chain.
-    double stageOutputIntExt[2];
-    double meterInputIntExt = 0.0;
+    for (int i = 0; i < n; ++i)
     {
-      const double* s = stageOutputInt;
-      const bool external = externalSidechainOn.load(relaxed) != 0;
-      const double k[2] = {external ? inputs[2][i] : s[0], external ? inputs[3][i] : s[1]};
-      const double inputGain = inputGainIntExt.load(relaxed);
-      const double g[2] = {k[0] * inputGain, k[1] * inputGain};
-      int32_t mode = vcaCodeIntExt.load(relaxed) + fetCodeIntExt.load(relaxed) + optoCodeIntExt.load(relaxed);
-      if (!isValidMode(mode)) mode = 0;
-      const double h[2] = {detectorHighpassStep(detectorHighpassIntExt[0], g[0]),
-                           detectorHighpassStep(detectorHighpassIntExt[1], g[1])};
-      const double ratio = ratioIntExt.load(relaxed);
-      double gainReduction = 0.0;
-      if (mode != 0)
+      const StageCopies& c = intExtCopies[i];
+      const double sL = intOut[0][i], sR = intOut[1][i];
+      double gL, gR;
+      const double gainChange = external[i] ? detectorStep(intExtParts, c, key0[i], key1[i], gL, gR)
+                                            : detectorStep(intExtParts, c, sL, sR, gL, gR);
+      if (c.mode == 0)
       {
-        double y[2];
-        for (int c = 0; c < 2; ++c)
-        {
-          const double v = characterChain(mode, h[c]);
-          y[c] = detectorGain(mode, static_cast<double>(detectorBandpassIntExt[c].process(static_cast<float>(v))));
-        }
-        gainReduction = compressorIntExt.processStereo(y[0], y[1]);
-        const KneeRange knee = kneeRangeOf(mode);
-        kneeMapIntExt.fill(ratio, 1.0, 20.0, knee.outMin, knee.outMax);
-      }
-      refreshSettings(compressorIntExt, attackMsIntExt.load(relaxed), releaseMsIntExt.load(relaxed), ratio,
-                      thresholdMapIntExt.result(), kneeMapIntExt.result());
-      if (mode == 0)
-      {
-        stageOutputIntExt[0] = s[0];
-        stageOutputIntExt[1] = s[1];
+        intExtOut[0][i] = sL;
+        intExtOut[1][i] = sR;
+        meterInputIntExt[i] = 0.0;
       }
       else
       {
-        const double mix = mixIntExt.load(relaxed);
-        const double makeUp = makeUpGainIntExt.load(relaxed);
-        const double P = std::exp(gainReduction * kDbToExponent);
-        for (int c = 0; c < 2; ++c)
-          stageOutputIntExt[c] = (1.0 - mix) * s[c] + mix * (makeUp * ((P * (s[c] * inputGain)) / inputGain));
-        meterInputIntExt = std::exp((gainReduction + gainReduction) * kDbToExponent);
+        const double P = std::exp(gainChange * kDbToExponent);
+        intExtOut[0][i] = (1.0 - c.mix) * sL + c.mix * (c.makeUp * ((P * (sL * c.inputGain)) / c.inputGain));
+        intExtOut[1][i] = (1.0 - c.mix) * sR + c.mix * (c.makeUp * ((P * (sR * c.inputGain)) / c.inputGain));
+        meterInputIntExt[i] = std::exp((gainChange + gainChange) * kDbToExponent);
       }
     }
 
-    // Output stage: the clipper, at twice the rate with Oversampling on.
-    double clipped[2];
-    const double factor = oversamplingFactor.load(relaxed);
-    if (factor != 0.0)
+    // Output stage: the clipper (at twice the rate with Oversampling on), the DC blocker with
+    // the offset added back, and the needles.
+    for (int i = 0; i < n; ++i)
     {
-      for (int c = 0; c < 2; ++c)
+      double clipped[2];
+      if (factor[i] != 0.0)
       {
-        OversamplerChannel& os = oversampler[c];
-        const double u = os.upsampler.process(stageOutputIntExt[c]);
-        clipped[c] = os.downsampler.process(softClip((u + u) * kClipInputScale));
-        for (double k = 1.0; k < factor; k += 1.0)
+        for (int c = 0; c < 2; ++c)
         {
-          const double z = os.upsampler.process(0.0);
-          os.downsampler.process(softClip((z + z) * kClipInputScale));
+          OversamplerChannel& os = oversampler[c];
+          const double u = os.upsampler.process(intExtOut[c][i]);
+          clipped[c] = os.downsampler.process(softClip((u + u) * kClipInputScale));
+          for (double k = 1.0; k < factor[i]; k += 1.0)
+          {
+            const double z = os.upsampler.process(0.0);
+            os.downsampler.process(softClip((z + z) * kClipInputScale));
+          }
         }
       }
-    }
-    else
-    {
-      clipped[0] = softClip(stageOutputIntExt[0] * kClipInputScale);
-      clipped[1] = softClip(stageOutputIntExt[1] * kClipInputScale);
-    }
+      else
+      {
+        clipped[0] = softClip(intExtOut[0][i] * kClipInputScale);
+        clipped[1] = softClip(intExtOut[1][i] * kClipInputScale);
+      }
 
-    // Output write: the DC blocker, and the offset added back (it was flipped above).
-    if (powerOn.load(relaxed) != 0)
-    {
-      outputs[0][i] = static_cast<double>(dcBlocker[0].process(static_cast<float>(clipped[0]))) - denormOffset;
-      outputs[1][i] = static_cast<double>(dcBlocker[1].process(static_cast<float>(clipped[1]))) - denormOffset;
+      double needleInputInt = meterInputInt[i], needleInputIntExt = meterInputIntExt[i];
+      if (power[i] != 0)
+      {
+        outputs[0][start + i] = static_cast<double>(dcBlocker[0].process(static_cast<float>(clipped[0]))) - offsetAfterFlip[i];
+        outputs[1][start + i] = static_cast<double>(dcBlocker[1].process(static_cast<float>(clipped[1]))) - offsetAfterFlip[i];
+      }
+      else
+      {
+        // Power switched off within the block: the input as delivered, and the needles fall.
+        outputs[0][start + i] = in0[i];
+        outputs[1][start + i] = in1[i];
+        needleInputInt = 0.0;
+        needleInputIntExt = 0.0;
+      }
+      audioPath.latestNeedleInt = vuMeterInt.Process(needleInputInt, GetSampleRate());
+      audioPath.latestNeedleIntExt = vuMeterIntExt.Process(needleInputIntExt, GetSampleRate());
     }
-    else
-    {
-      // Power switched off within the block: the input as delivered, and the needles fall.
-      outputs[0][i] = inputs[0][i];
-      outputs[1][i] = inputs[1][i];
-      meterInputInt = 0.0;
-      meterInputIntExt = 0.0;
-    }
-
-    audioPath.latestNeedleInt = vuMeterInt.Process(meterInputInt, GetSampleRate());
-    audioPath.latestNeedleIntExt = vuMeterIntExt.Process(meterInputIntExt, GetSampleRate());
   }
 
   // End of block: publish the needles, report a changed latency.

@@ -3,6 +3,7 @@
 // the output clipper, the detector chains of the eight character modes and the
 // audio path's own state beside the plug-in's declared members.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -104,9 +105,34 @@ inline bool isValidMode(int32_t mode)
   return mode == 0 || mode == 1 || mode == 5 || mode == 6 || mode == 10 || mode == 11 || mode == 15 || mode == 16;
 }
 
+/** The time-constant coefficient pow(0.01, 1 / ((ms x rate) x 0.001)), remembered for the last
+    inputs: the copies rarely change, and pow is the dearest call of the sample step. */
+struct CoefficientCache
+{
+  double operator()(double ms, double rate)
+  {
+    if (!valid || std::bit_cast<uint64_t>(ms) != msBits || std::bit_cast<uint64_t>(rate) != rateBits)
+    {
+      coef = std::pow(0.01, 1.0 / ((ms * rate) * 0.001));
+      msBits = std::bit_cast<uint64_t>(ms);
+      rateBits = std::bit_cast<uint64_t>(rate);
+      valid = true;
+    }
+    return coef;
+  }
+
+  bool valid = false;
+  uint64_t msBits = 0;
+  uint64_t rateBits = 0;
+  double coef = 0.0;
+};
+
 /** The audio path's state beside the plug-in's declared members. */
 struct AudioPathState
 {
+  // Attack and release coefficients of the Int and the Int/Ext stage.
+  CoefficientCache attackInt, releaseInt, attackIntExt, releaseIntExt;
+
   // The needle values of the last stepped sample; published again by a block without
   // samples. 0.0 until a sample has stepped the needles.
   double latestNeedleInt = 0.0;

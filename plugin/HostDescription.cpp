@@ -49,9 +49,9 @@ AAX_Result GetEffectDescriptions(AAX_ICollection* pC)
     const char* newline = std::strchr(name, '\n');
     const size_t length = newline ? static_cast<size_t>(newline - name) : std::strlen(name);
     if (length == 0) break;
-    const std::string piece(name, length);
-    err |= pDesc->AddName(piece.c_str());
-    pC->AddPackageName(piece.c_str());
+    const std::string oneName(name, length);
+    err |= pDesc->AddName(oneName.c_str());
+    pC->AddPackageName(oneName.c_str());
     if (!newline) break;
     name = newline + 1;
   }

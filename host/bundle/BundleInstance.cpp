@@ -28,4 +28,26 @@ std::unique_ptr<HostedInstance> CreateBundleInstance(const std::shared_ptr<const
   };
   return std::make_unique<HostedInstance>(create, std::make_unique<BundleRenderer>(bundle));
 }
+
+std::unique_ptr<HostedInstance> CreateBundleInstance(const std::shared_ptr<const Bundle>& bundle, Layout layout,
+                                                     double sampleRate, bool sideChain, std::string& error)
+{
+  std::unique_ptr<HostedInstance> instance;
+  try
+  {
+    instance = CreateBundleInstance(bundle);
+  }
+  catch (const std::exception& e)
+  {
+    error = std::string("cannot create the plug-in instance: ") + e.what();
+    return nullptr;
+  }
+  const AAX_Result result = instance->Initialize(layout, sampleRate, sideChain);
+  if (result != AAX_SUCCESS)
+  {
+    error = "the plug-in failed to initialise (AAX result " + std::to_string(result) + ")";
+    return nullptr;
+  }
+  return instance;
+}
 } // namespace host

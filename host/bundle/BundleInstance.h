@@ -3,6 +3,7 @@
 // registered creation procedure and rendered through the process procedure of
 // the component that matches the layout they are initialised for.
 #include <memory>
+#include <string>
 
 #include "Bundle.h"
 #include "HostedInstance.h"
@@ -11,6 +12,10 @@ namespace host
 {
 /** A new instance of the bundle's effect; it keeps the bundle loaded. Throws std::runtime_error if creation fails. */
 std::unique_ptr<HostedInstance> CreateBundleInstance(const std::shared_ptr<const Bundle>& bundle);
+
+/** A new instance, initialised as a host does; null with a message in error if creation or initialisation fails. */
+std::unique_ptr<HostedInstance> CreateBundleInstance(const std::shared_ptr<const Bundle>& bundle, Layout layout,
+                                                     double sampleRate, bool sideChain, std::string& error);
 
 /** The renderer behind CreateBundleInstance, for a host that makes its instances itself. */
 class BundleRenderer final : public HostedInstance::Renderer

@@ -40,9 +40,22 @@ int RunParamsCommand(int argc, char** argv)
     idWidth = std::max(idWidth, static_cast<int>(p.id.size()));
     nameWidth = std::max(nameWidth, static_cast<int>(p.name.size()));
   }
-  std::printf("%-*s %-*s %10s %10s %10s  %s\n", idWidth, "id", nameWidth, "name", "default", "min", "max", "unit");
+  auto row = [&](const char* id, const char* name, const std::string& def, const std::string& min,
+                 const std::string& max, const char* unit) {
+    char line[256];
+    std::snprintf(line, sizeof line, "%-*s %-*s %10s %10s %10s  %s", idWidth, id, nameWidth, name, def.c_str(), min.c_str(),
+                  max.c_str(), unit);
+    std::string text = line;
+    text.erase(text.find_last_not_of(' ') + 1);
+    std::puts(text.c_str());
+  };
+  auto number = [](double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return std::string(text);
+  };
+  row("id", "name", "default", "min", "max", "unit");
   for (const host::HostParameter& p : params)
-    std::printf("%-*s %-*s %10g %10g %10g  %s\n", idWidth, p.id.c_str(), nameWidth, p.name.c_str(), p.defaultValue,
-                p.minValue, p.maxValue, p.label.c_str());
+    row(p.id.c_str(), p.name.c_str(), number(p.defaultValue), number(p.minValue), number(p.maxValue), p.label.c_str());
   return 0;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "AudioFile.h"
+#include "BundleInstance.h"
 #include "Commands.h"
 #include "HostSetup.h"
 #include "VARNEL.h"
@@ -51,6 +52,8 @@ const char* kUsage =
     "  --sidechain FILE          a 1-channel file on the side-chain input, at INPUT's\n"
     "                            sample rate; silence after its end\n"
     "  --block N                 frames per block, 1 to 65536 (default 512)\n"
+    "  --plugin PATH             the plug-in bundle to load (default: VARNEL.aaxplugin\n"
+    "                            beside the program's folder)\n"
     "  --bypass                  switch on the framework's master bypass\n"
     "  --load-state FILE         restore the instance's state chunk before the settings\n"
     "  --save-state FILE         store the instance's state chunk after the render\n"
@@ -69,9 +72,9 @@ const char* kUsage =
     "\n"
     "exit status: 0 done; 1 the render failed (missing, unreadable, empty or non-audio\n"
     "input, more than 2 channels, a side-chain that is not 1 channel or not at INPUT's\n"
-    "rate, an output that cannot be written); 2 bad options (unknown option or\n"
-    "parameter, a value that is not a number, a block size out of range);\n"
-    "130 interrupted.\n";
+    "rate, an output that cannot be written, a missing or broken plug-in bundle);\n"
+    "2 bad options (unknown option or parameter, a value that is not a number, a\n"
+    "block size out of range); 130 interrupted.\n";
 
 struct Setting
 {
@@ -89,7 +92,7 @@ struct Automation
 
 struct Options
 {
-  std::string input, output, sideChain, loadState, saveState, meters, format;
+  std::string input, output, sideChain, loadState, saveState, meters, format, plugin;
   std::vector<Setting> sets;
   std::vector<Automation> automations;
   int block = 512;
@@ -150,6 +153,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error)
     else if (arg == "--quiet" || arg == "-q") o.quiet = true;
     else if (arg == "--no-latency-compensation") o.compensateLatency = false;
     else if (arg == "--sidechain") { if (!value(o.sideChain)) return false; }
+    else if (arg == "--plugin") { if (!value(o.plugin)) return false; }
     else if (arg == "--load-state") { if (!value(o.loadState)) return false; }
     else if (arg == "--save-state") { if (!value(o.saveState)) return false; }
     else if (arg == "--meters") { if (!value(o.meters)) return false; }
@@ -247,8 +251,9 @@ void ReadMeters(const host::HostedInstance& instance, double& meterInt, double& 
 bool StageActive(const host::HostedInstance& instance, bool intExt)
 {
   if (instance.GetValue("Power") < 0.5) return false;
-  for (const char* name : intExt ? std::initializer_list<const char*>{"VCA Int/Ext", "FET Int/Ext", "Opto Int/Ext"}
-                                 : std::initializer_list<const char*>{"VCA Internal", "FET Internal", "Opto Internal"})
+  static const char* const kSwitches[2][3] = {{"VCA Internal", "FET Internal", "Opto Internal"},
+                                              {"VCA Int/Ext", "FET Int/Ext", "Opto Int/Ext"}};
+  for (const char* name : kSwitches[intExt ? 1 : 0])
     if (instance.GetValue(name) >= 0.5) return true;
   return false;
 }
@@ -359,8 +364,15 @@ int Render(const Options& o)
     }
   }
 
-  std::unique_ptr<host::HostedInstance> instance =
-      cli::CreateInstance(channels == 1 ? host::Layout::kMono : host::Layout::kStereo, rate, hasSideChain, error);
+  const std::shared_ptr<host::Bundle> bundle =
+      host::Bundle::Load(o.plugin.empty() ? host::DefaultBundlePath() : o.plugin, error);
+  if (!bundle)
+  {
+    Error(error);
+    return kExitFailure;
+  }
+  std::unique_ptr<host::HostedInstance> instance = host::CreateBundleInstance(
+      bundle, channels == 1 ? host::Layout::kMono : host::Layout::kStereo, rate, hasSideChain, error);
   if (!instance)
   {
     Error(error);

@@ -93,8 +93,8 @@ HostedInstance::HostedInstance(CreateProc create, std::unique_ptr<Renderer> rend
 {
   if (create) mEffect.reset(create());
   if (!mEffect) throw std::runtime_error("the creation procedure made no instance");
-  // An instance rendered elsewhere is reached through its interfaces only.
-  if (!mRenderer) mPlugin = dynamic_cast<iplug::IPlugAAX*>(mEffect.get());
+  // Also for an instance from a bundle (same build, same classes): the host's read-only diagnostic view.
+  mPlugin = dynamic_cast<iplug::IPlugAAX*>(mEffect.get());
   mAutomation->effect = mEffect.get();
   if (mEffect->GetChunkIDFromIndex(0, &mChunkID) != AAX_SUCCESS) mChunkID = 0;
 }

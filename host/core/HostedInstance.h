@@ -81,7 +81,7 @@ public:
 
   static CreateProc DefaultCreateProc();
 
-  /** An instance made by create whose blocks go through renderer; Plugin() is then null. */
+  /** An instance made by create whose blocks go through renderer. */
   HostedInstance(CreateProc create, std::unique_ptr<Renderer> renderer);
 
   /** The host's initialisation: layout, sample rate, whether a side-chain is routed. */

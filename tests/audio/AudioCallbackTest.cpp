@@ -161,8 +161,8 @@ TEST(AudioCallback, PowerOffAtBlockStartCopiesConnectedChannels)
     for (int i = 0; i < n; ++i)
     {
       ASSERT_TRUE(SameBits(b.out[0][i], b.in[0][i]));
-      if (layout == host::Layout::kStereo) ASSERT_TRUE(SameBits(b.out[1][i], b.in[1][i]));
-      else ASSERT_EQ(b.out[1][i], 123.0) << "a mono instance has one connected output";
+      if (layout == host::Layout::kStereo) { ASSERT_TRUE(SameBits(b.out[1][i], b.in[1][i])); }
+      else { ASSERT_EQ(b.out[1][i], 123.0) << "a mono instance has one connected output"; }
     }
     EXPECT_EQ(plug.meterValueInt.load(), 0.0);
     EXPECT_EQ(plug.meterValueIntExt.load(), 0.0);
@@ -287,6 +287,8 @@ TEST(AudioCallback, ThresholdAtTheTopHasAHardKnee)
     VARNEL& plug = rig.plug();
     // FET: its curve for negative samples reaches 1.38, times +2 dB: a loud tone goes over 0 dB.
     SetSlot(plug, kFETInternal, 1);
+    SetSlot(plug, kAttackInt, 0.1); // the envelope follows the peaks
+    SetSlot(plug, kReleaseInt, 2.0);
     SetSlot(plug, kThresholdInt, 10.0);
     SetSlot(plug, kRatioInt, 10.0);
     const int n = 9600;
@@ -309,8 +311,8 @@ TEST(AudioCallback, ThresholdAtTheTopHasAHardKnee)
     EXPECT_EQ(c.kneeWidthDb, 0.0);
     EXPECT_TRUE(std::signbit(c.kneeWidthDb)) << "-0.0 x knee factor";
     EXPECT_TRUE(consistent);
-    if (amplitude < 1.0) EXPECT_EQ(lowest, 0.0);
-    else EXPECT_LT(lowest, -0.1);
+    if (amplitude < 1.0) { EXPECT_EQ(lowest, 0.0); }
+    else { EXPECT_LT(lowest, -0.1); }
   }
 }
 
@@ -358,8 +360,8 @@ TEST(AudioCallback, KneeMapRangeOfEveryMode)
       SetSlot(plug, kRatioIntExt, ratio);
       Buffers b(2);
       Process(plug, b, 2);
-      if (ratio == 1.0) EXPECT_EQ(plug.kneeMapIntExt.result(), row.outMin) << row.vca << row.fet << row.opto;
-      else EXPECT_NEAR(plug.kneeMapIntExt.result(), row.outMax, 1e-15) << row.vca << row.fet << row.opto;
+      if (ratio == 1.0) { EXPECT_EQ(plug.kneeMapIntExt.result(), row.outMin) << row.vca << row.fet << row.opto; }
+      else { EXPECT_NEAR(plug.kneeMapIntExt.result(), row.outMax, 1e-15) << row.vca << row.fet << row.opto; }
       EXPECT_EQ(plug.compressorIntExt.kneeFactor, plug.kneeMapIntExt.result());
       EXPECT_EQ(plug.kneeMapInt.result(), 0.0) << "the Int stage in mode 0 leaves its map alone";
     }
@@ -505,8 +507,8 @@ TEST(AudioCallback, SideChainKeysTheIntExtStage)
     });
     Process(plug, b, n);
     EXPECT_EQ(firstHalf, 0.0) << c.what;
-    if (c.keySecondHalf > 0.0) EXPECT_LT(secondHalf, -10.0) << c.what;
-    else EXPECT_EQ(secondHalf, 0.0) << c.what;
+    if (c.keySecondHalf > 0.0) { EXPECT_LT(secondHalf, -10.0) << c.what; }
+    else { EXPECT_EQ(secondHalf, 0.0) << c.what; }
     EXPECT_EQ(plug.compressorInt.envelope, 0.0) << "the Int stage is not affected";
   }
 }

@@ -81,8 +81,8 @@ TEST(FrameworkRoad, ChannelsAndConversions)
       EXPECT_EQ(probe.seen[2][i], c.sideChain ? static_cast<double>(key[i]) : 0.0);
       EXPECT_EQ(probe.seen[3][i], 0.0);
       EXPECT_EQ(outL[i], static_cast<float>(probe.seen[0][i] / 3.0 + probe.seen[2][i]));
-      if (c.channels == 2) EXPECT_EQ(outR[i], static_cast<float>(probe.seen[1][i] / 7.0));
-      else EXPECT_EQ(outR[i], 9.0f) << "output 1 of a mono instance is discarded";
+      if (c.channels == 2) { EXPECT_EQ(outR[i], static_cast<float>(probe.seen[1][i] / 7.0)); }
+      else { EXPECT_EQ(outR[i], 9.0f) << "output 1 of a mono instance is discarded"; }
     }
   }
 }

@@ -30,7 +30,7 @@ std::shared_ptr<host::Bundle> LoadVarnel()
 
 fs::path SharedObject(const host::Bundle& bundle)
 {
-  return fs::path(bundle.Info().bundlePath) / "Contents" / bundle.Info().executable;
+  return fs::weakly_canonical(fs::path(bundle.Info().bundlePath) / "Contents" / bundle.Info().executable);
 }
 
 bool IsLoaded(const fs::path& object)
@@ -38,6 +38,14 @@ bool IsLoaded(const fs::path& object)
   void* handle = dlopen(object.c_str(), RTLD_NOW | RTLD_NOLOAD);
   if (handle) dlclose(handle);
   return handle != nullptr;
+}
+
+/** The file that holds an address's code or data. */
+fs::path FileOf(const void* address)
+{
+  Dl_info info{};
+  if (!dladdr(address, &info) || !info.dli_fname) return {};
+  return fs::weakly_canonical(info.dli_fname);
 }
 
 AAX_CPropertyValue Code(const char (&text)[5]) { return static_cast<AAX_CPropertyValue>(AAX_FourCC(text)); }
@@ -78,7 +86,10 @@ TEST(VarnelBundle, RegistersItsDescription)
     EXPECT_EQ(component.Property(AAX_eProperty_SupportsSideChainInput), 1);
     EXPECT_NE(component.SideChainInField(), host::HostComponentDescriptor::kNoField);
     EXPECT_TRUE(component.IsComplete());
+    EXPECT_EQ(FileOf(reinterpret_cast<const void*>(component.ProcessProc())), SharedObject(*bundle));
   }
+  for (const auto& [kind, proc] : effect.ProcPtrs())
+    EXPECT_EQ(FileOf(reinterpret_cast<const void*>(proc)), SharedObject(*bundle)) << kind;
 }
 
 TEST(VarnelBundle, ExportsOnlyTheEntryPoints)
@@ -122,7 +133,9 @@ TEST_P(VarnelBundleRender, MatchesTheLinkedPlugin)
   ASSERT_NE(bundle, nullptr);
   std::unique_ptr<host::HostedInstance> loaded = host::CreateBundleInstance(bundle);
   host::HostedInstance linked;
-  EXPECT_EQ(loaded->Plugin(), nullptr);
+  // The loaded instance's code is the bundle's, not this program's copy of the plug-in.
+  EXPECT_EQ(FileOf(*reinterpret_cast<void**>(loaded->Effect())), SharedObject(*bundle));
+  EXPECT_NE(FileOf(*reinterpret_cast<void**>(linked.Effect())), SharedObject(*bundle));
 
   constexpr double kRate = 48000.0;
   for (host::HostedInstance* instance : {loaded.get(), &linked})

@@ -238,8 +238,8 @@ TEST_F(RenderTest, FormatRoundTrips)
     EXPECT_EQ(out.format, stored.format) << std::hex << c.format;
     EXPECT_EQ(out.channels, c.channels);
     EXPECT_EQ(out.rate, 44100);
-    if (c.format != (SF_FORMAT_OGG | SF_FORMAT_VORBIS)) EXPECT_EQ(out.Frames(), 5000);
-    if (c.exact) EXPECT_TRUE(SameSamples(out.samples, stored.samples)) << std::hex << c.format;
+    if (c.format != (SF_FORMAT_OGG | SF_FORMAT_VORBIS)) { EXPECT_EQ(out.Frames(), 5000); }
+    if (c.exact) { EXPECT_TRUE(SameSamples(out.samples, stored.samples)) << std::hex << c.format; }
   }
 }
 
@@ -283,7 +283,7 @@ TEST_F(RenderTest, FormatOption)
     unlink(Path("out").c_str());
     const Result r = Varnel({"render", Path("in.wav"), Path("out"), "--quiet", "--format", c.spec});
     EXPECT_EQ(r.status, c.status) << c.spec << ": " << r.err;
-    if (c.status == 0) EXPECT_EQ(ReadAudio(Path("out")).format, c.expected) << c.spec;
+    if (c.status == 0) { EXPECT_EQ(ReadAudio(Path("out")).format, c.expected) << c.spec; }
     else
     {
       EXPECT_FALSE(Exists(Path("out"))) << c.spec;
@@ -306,8 +306,8 @@ TEST_F(RenderTest, IntegerOutputClipsAndCounts)
   int64_t over = 0;
   for (size_t i = 0; i < full.samples.size(); ++i)
   {
-    if (full.samples[i] > 1.0f) EXPECT_EQ(pcm.samples[i], 32767.0f / 32768.0f) << i;
-    if (full.samples[i] < -1.0f) EXPECT_EQ(pcm.samples[i], -1.0f) << i;
+    if (full.samples[i] > 1.0f) { EXPECT_EQ(pcm.samples[i], 32767.0f / 32768.0f) << i; }
+    if (full.samples[i] < -1.0f) { EXPECT_EQ(pcm.samples[i], -1.0f) << i; }
     over += full.samples[i] > 32767.0f / 32768.0f || full.samples[i] < -1.0f;
   }
   ASSERT_GT(over, 100);
@@ -575,10 +575,21 @@ TEST_F(RenderTest, ParamsAndHelp)
   std::vector<std::string> rows;
   while (std::getline(lines, line)) rows.push_back(line);
   ASSERT_EQ(rows.size(), 27u) << p.out; // a header, 25 parameters and the master bypass
-  EXPECT_EQ(rows[1].rfind("1    Threshold Int", 0), 0u) << rows[1];
-  EXPECT_NE(rows[1].find("dB"), std::string::npos);
-  EXPECT_EQ(rows[22].rfind("22   Opto Int/Ext", 0), 0u) << rows[22];
+  auto fields = [](const std::string& row) {
+    std::istringstream s(row);
+    std::string id, word;
+    s >> id;
+    return id;
+  };
+  EXPECT_EQ(fields(rows[1]), "1");
+  EXPECT_NE(rows[1].find(" Threshold Int "), std::string::npos) << rows[1];
+  EXPECT_NE(rows[1].find("-20"), std::string::npos);
+  EXPECT_EQ(rows[1].substr(rows[1].size() - 3), " dB");
+  EXPECT_EQ(fields(rows[22]), "22");
+  EXPECT_NE(rows[22].find(" Opto Int/Ext "), std::string::npos) << rows[22];
+  EXPECT_EQ(fields(rows[25]), "25");
   EXPECT_NE(rows[26].find("Master Bypass"), std::string::npos);
+  for (const std::string& row : rows) EXPECT_NE(row.back(), ' ') << row;
 
   const Result help = Varnel({"render", "--help"});
   EXPECT_EQ(help.status, 0);

@@ -167,7 +167,7 @@ void KnobScale(cairo_t* cr, double cx, double cy, double r0, double r1, int tick
   Text(cr, hi, x + 1, y + numberSize + 1, numberSize, kDim, Align::kLeft, "Roboto-Regular.ttf");
 }
 
-void StageRow(cairo_t* cr, double top, double bottom, const char* title)
+void StageRow(cairo_t* cr, double top, double bottom, double titleY, const char* title)
 {
   // The row's recessed plate.
   RoundRect(cr, 8, top, 962, bottom - top, 6);
@@ -181,11 +181,11 @@ void StageRow(cairo_t* cr, double top, double bottom, const char* title)
   cairo_set_source_rgba(cr, 1, 1, 1, 0.06);
   cairo_stroke(cr);
   // The stage's name at the left of its row.
-  Text(cr, title, 44, (top + bottom) / 2 + 7, 19, kAmber, Align::kCentre, "Roboto-Bold.ttf");
-  Text(cr, "stage", 44, (top + bottom) / 2 + 22, 9, kDim, Align::kCentre, "Roboto-Regular.ttf");
+  Text(cr, title, 44, titleY + 7, 19, kAmber, Align::kCentre, "Roboto-Bold.ttf");
+  Text(cr, "stage", 44, titleY + 22, 9, kDim, Align::kCentre, "Roboto-Regular.ttf");
 }
 
-void MeterFace(cairo_t* cr, double x, double y, const char* stage)
+void MeterFace(cairo_t* cr, double x, double y)
 {
   // Bezel and cream face; the needle frames draw over it.
   RoundRect(cr, x - 5, y - 5, kNeedleW + 10, kNeedleH + 10, 6);
@@ -249,8 +249,8 @@ void MeterFace(cairo_t* cr, double x, double y, const char* stage)
     cairo_set_line_width(cr, 0.8);
     cairo_stroke(cr);
   }
-  Text(cr, "GAIN REDUCTION dB", x + kNeedleW / 2.0, y + 47, 7.5, kInk, Align::kCentre, "Roboto-Medium.ttf");
-  Text(cr, stage, x + 8, y + kNeedleH - 6, 9, kInk, Align::kLeft, "Roboto-Bold.ttf");
+  Text(cr, "GAIN REDUCTION", x + kNeedleW / 2.0, y + 47, 7.5, kInk, Align::kCentre, "Roboto-Regular.ttf");
+  Text(cr, "dB", x + kNeedleW / 2.0, y + 57, 7.5, kInk, Align::kCentre, "Roboto-Regular.ttf");
 }
 
 void SwitchLabel(cairo_t* cr, int paramIdx, const char* text)
@@ -280,10 +280,11 @@ void DrawBackground(cairo_t* cr)
   // Name plate.
   Text(cr, "VARNEL", 86, 33, 24, kLabel, Align::kLeft, "Roboto-Bold.ttf");
   Text(cr, "TWO-STAGE COMPRESSOR", 196, 33, 10, kDim, Align::kLeft, "Roboto-Medium.ttf");
-  Text(cr, "Tarnwick", 700, 33, 11, kDim, Align::kRight, "Roboto-Medium.ttf");
+  Text(cr, "Tarnwick", 964, 33, 11, kDim, Align::kRight, "Roboto-Medium.ttf");
 
-  StageRow(cr, 46, 206, "Int");
-  StageRow(cr, 214, 362, "Int/Ext");
+  // Each stage's name level with its Threshold knob.
+  StageRow(cr, 46, 206, Spec(kThresholdInt).y + kKnobSize / 2.0, "Int");
+  StageRow(cr, 214, 380, Spec(kThresholdIntExt).y + kKnobSize / 2.0, "Int/Ext");
 
   // Large knobs: name above, scale around.
   struct KnobText
@@ -337,7 +338,7 @@ void DrawBackground(cairo_t* cr)
       Text(cr, k.hi, cx + 12, s.y + kScrewSize + 9, 7, kDim, Align::kLeft, "Roboto-Regular.ttf");
     }
 
-  // Switches, each named below; the three characters of a stage share a bracket.
+  // Switches, each named below.
   SwitchLabel(cr, kPower, "Power");
   SwitchLabel(cr, kExternalSidechain, "Ext SC");
   SwitchLabel(cr, kVCAInternal, "VCA");
@@ -346,18 +347,6 @@ void DrawBackground(cairo_t* cr)
   SwitchLabel(cr, kVCAIntExt, "VCA");
   SwitchLabel(cr, kFETIntExt, "FET");
   SwitchLabel(cr, kOptoIntExt, "Opto");
-  for (int slot : {kVCAInternal, kVCAIntExt})
-  {
-    const ControlSpec& s = Spec(slot);
-    const double y = s.y - 4.5;
-    cairo_move_to(cr, s.x + 2, y + 3);
-    cairo_line_to(cr, s.x + 2, y);
-    cairo_line_to(cr, s.x + 128, y);
-    cairo_line_to(cr, s.x + 128, y + 3);
-    SetRGB(cr, kDim);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
-  }
   // Wells behind the switches.
   for (const ControlSpec& s : kLayoutControls)
     if (std::string(s.bitmap) == "SWITCH.png")
@@ -375,8 +364,8 @@ void DrawBackground(cairo_t* cr)
   Text(cr, "Oversampling", over.x + kOverW + 6, over.y + 12, 10.5, kLabel, Align::kLeft);
 
   // The two meters, the OFF lamp's housing above the upper one.
-  MeterFace(cr, 744, 56, "Int");
-  MeterFace(cr, 744, 229, "Int/Ext");
+  MeterFace(cr, 744, 56);
+  MeterFace(cr, 744, 229);
   RoundRect(cr, 731, 27, kOffW + 4, kOffH + 4, 5);
   cairo_set_source_rgba(cr, 0, 0, 0, 0.5);
   cairo_fill(cr);

@@ -1,1 +1,0 @@
-// Keeps the library non-empty whatever else it holds.
