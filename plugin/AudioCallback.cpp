@@ -1,3 +1,4 @@
+#include <bit>
 #include <cmath>
 
 #include "AudioPath.h"
@@ -10,8 +11,8 @@ namespace
 constexpr auto relaxed = std::memory_order_relaxed;
 
 /** The refresh of a compressor's settings from its stage's copies, after the detector step. */
-inline void refreshSettings(compressor& c, CoefficientCache& attack, CoefficientCache& release, double attackMs,
-                            double releaseMs, double ratio, double thresholdDb, double kneeFactor)
+inline void refreshSettings(compressor& c, CoefficientCache& attack, CoefficientCache& release, SlopeCache& slope,
+                            double attackMs, double releaseMs, double ratio, double thresholdDb, double kneeFactor)
 {
   c.attackCoef = attack(attackMs, c.sampleRate);
   c.releaseCoef = release(releaseMs, c.sampleRate);
@@ -26,7 +27,19 @@ inline void refreshSettings(compressor& c, CoefficientCache& attack, Coefficient
     c.kneeStartDb = c.thresholdDb - c.kneeWidthDb * 0.5;
     c.kneeEndDb = c.kneeWidthDb * 0.5 + c.thresholdDb;
   }
-  c.slope = 1.0 - 1.0 / c.ratio;
+  c.slope = slope(c.ratio);
+}
+
+/** Fills a stage's knee map for its ratio and mode; a map that holds exactly these already is
+    left as it is (the fill would write the same six values). */
+inline void fillKneeMap(RangeMap& map, double ratio, const KneeRange& knee)
+{
+  constexpr auto relaxed = std::memory_order_relaxed;
+  if (std::bit_cast<uint64_t>(map.inValue.load(relaxed)) == std::bit_cast<uint64_t>(ratio) &&
+      map.inMin.load(relaxed) == 1.0 && map.inMax.load(relaxed) == 20.0 && map.outMin.load(relaxed) == knee.outMin &&
+      map.outMax.load(relaxed) == knee.outMax)
+    return;
+  map.fill(ratio, 1.0, 20.0, knee.outMin, knee.outMax);
 }
 /** The copies one stage reads at one sample, each read once. */
 struct StageCopies
@@ -69,27 +82,77 @@ struct StageParts
   RangeMap& kneeMap;
   CoefficientCache& attack;
   CoefficientCache& release;
+  SlopeCache& slope;
 };
 
-/** Steps 1 to 7 of a stage step: detector input g from the key, high-pass, the chain, band-pass,
-    gain computer, knee map and the settings refresh. Returns the gain change (0 in mode 0). */
-inline double detectorStep(StageParts& s, const StageCopies& c, double keyL, double keyR, double& gL, double& gR)
+constexpr int kChunk = 64;
+
+/** Steps 1 to 7 of a stage step over n samples of a chunk, each sub-step over all the samples
+    before the next: detector input g from the key, high-pass, the chain, band-pass, gain
+    computer with the knee map and the settings refresh. Gives the gain change per sample
+    (0 in mode 0). */
+inline void detectorSteps(StageParts& s, const StageCopies* c, const double* keyL, const double* keyR, int n,
+                          double* gL, double* gR, double* gainChange)
 {
-  gL = keyL * c.inputGain;
-  gR = keyR * c.inputGain;
-  const double hL = detectorHighpassStep(s.highpass[0], gL);
-  const double hR = detectorHighpassStep(s.highpass[1], gR);
-  double gainChange = 0.0;
-  if (c.mode != 0)
+  double hL[kChunk], hR[kChunk];
+  for (int i = 0; i < n; ++i)
   {
-    const double yL = detectorGain(c.mode, static_cast<double>(s.bandpass[0].process(static_cast<float>(characterChain(c.mode, hL)))));
-    const double yR = detectorGain(c.mode, static_cast<double>(s.bandpass[1].process(static_cast<float>(characterChain(c.mode, hR)))));
-    gainChange = s.comp.processStereo(yL, yR);
-    const KneeRange knee = kneeRangeOf(c.mode);
-    s.kneeMap.fill(c.ratio, 1.0, 20.0, knee.outMin, knee.outMax);
+    gL[i] = keyL[i] * c[i].inputGain;
+    gR[i] = keyR[i] * c[i].inputGain;
+    hL[i] = detectorHighpassStep(s.highpass[0], gL[i]);
+    hR[i] = detectorHighpassStep(s.highpass[1], gR[i]);
   }
-  refreshSettings(s.comp, s.attack, s.release, c.attackMs, c.releaseMs, c.ratio, c.thresholdDb, s.kneeMap.result());
-  return gainChange;
+  // The chains are free of state: hL and hR become the band-pass inputs in place.
+  // Two samples at a time while they share a mode.
+  int i = 0;
+  for (; i + 1 < n; i += 2)
+  {
+    const int32_t mode = c[i].mode;
+    if (mode != c[i + 1].mode) break;
+    if (mode == 0) continue;
+    Pair a = makePair(hL[i], hR[i]), b = makePair(hL[i + 1], hR[i + 1]);
+    characterChainPairs(mode, a, b);
+    hL[i] = leftOf(a);
+    hR[i] = rightOf(a);
+    hL[i + 1] = leftOf(b);
+    hR[i + 1] = rightOf(b);
+  }
+  for (; i < n; ++i)
+    if (c[i].mode != 0)
+    {
+      const Pair v = characterChainPair(c[i].mode, makePair(hL[i], hR[i]));
+      hL[i] = leftOf(v);
+      hR[i] = rightOf(v);
+    }
+  for (int i = 0; i < n; ++i)
+    if (c[i].mode != 0)
+    {
+      hL[i] = detectorGain(c[i].mode, static_cast<double>(s.bandpass[0].process(static_cast<float>(hL[i]))));
+      hR[i] = detectorGain(c[i].mode, static_cast<double>(s.bandpass[1].process(static_cast<float>(hR[i]))));
+    }
+  for (int i = 0; i < n; ++i)
+  {
+    gainChange[i] = 0.0;
+    if (c[i].mode != 0)
+    {
+      gainChange[i] = s.comp.processStereo(hL[i], hR[i]);
+      fillKneeMap(s.kneeMap, c[i].ratio, kneeRangeOf(c[i].mode));
+    }
+    refreshSettings(s.comp, s.attack, s.release, s.slope, c[i].attackMs, c[i].releaseMs, c[i].ratio, c[i].thresholdDb,
+                    s.kneeMap.result());
+  }
+}
+
+/** exp(gainChange x ln(10) / 20); a zero gain change (of either sign) is exactly 1. */
+inline double gainFactor(double gainChangeDb)
+{
+  return gainChangeDb == 0.0 ? 1.0 : std::exp(gainChangeDb * kDbToExponent);
+}
+
+/** The needle input exp((gainChange + gainChange) x ln(10) / 20); exactly 1 for a zero gain change. */
+inline double meterFactor(double gainChangeDb)
+{
+  return gainChangeDb == 0.0 ? 1.0 : std::exp((gainChangeDb + gainChangeDb) * kDbToExponent);
 }
 
 // Blocks are worked in chunks, stage by stage: first the Int stage over the chunk (which also
@@ -97,7 +160,6 @@ inline double detectorStep(StageParts& s, const StageCopies& c, double keyL, dou
 // then the output stage. Each state belongs to one stage and sees its samples in order, and
 // each sample uses the copies read for it, so the results are those of the sample-by-sample
 // form; the independent log, exp and sin calls of neighbouring samples overlap.
-constexpr int kChunk = 64;
 } // namespace
 
 void VARNEL::ProcessBlock(double** inputs, double** outputs, int nFrames)
@@ -130,9 +192,9 @@ void VARNEL::ProcessBlock(double** inputs, double** outputs, int nFrames)
   }
 
   StageParts intParts{detectorHighpassInt, detectorBandpassInt, compressorInt, kneeMapInt, audioPath.attackInt,
-                      audioPath.releaseInt};
+                      audioPath.releaseInt, audioPath.slopeInt};
   StageParts intExtParts{detectorHighpassIntExt, detectorBandpassIntExt, compressorIntExt, kneeMapIntExt,
-                         audioPath.attackIntExt, audioPath.releaseIntExt};
+                         audioPath.attackIntExt, audioPath.releaseIntExt, audioPath.slopeIntExt};
 
   for (int start = 0; start < nFrames; start += kChunk)
   {
@@ -144,55 +206,66 @@ void VARNEL::ProcessBlock(double** inputs, double** outputs, int nFrames)
 
     // Values of each sample's step, handed from stage to stage.
     double offsetAfterFlip[kChunk];
+    double xL[kChunk], xR[kChunk];
     double intOut[2][kChunk], intExtOut[2][kChunk];
     double meterInputInt[kChunk], meterInputIntExt[kChunk];
-    StageCopies intExtCopies[kChunk];
+    StageCopies intCopies[kChunk], intExtCopies[kChunk];
     bool external[kChunk];
-    double factor[kChunk];
+    bool oversampled[kChunk];
     int32_t power[kChunk];
+    double gL[kChunk], gR[kChunk], gainChange[kChunk];
 
-    // Int stage, keyed by its own input; every copy of the sample is read here.
+    // The offset, and every copy of each sample, read right after that sample's hook.
     for (int i = 0; i < n; ++i)
     {
       if (audioPath.sampleHook) audioPath.sampleHook(audioPath.sampleHookContext, start + i);
       const double d = denormOffset;
       denormOffset = -d;
       offsetAfterFlip[i] = denormOffset;
-      const double xL = in0[i] - d, xR = in1[i] - d;
-
-      const StageCopies c = readStageCopies(vcaCodeInt, fetCodeInt, optoCodeInt, inputGainInt, ratioInt, attackMsInt,
-                                            releaseMsInt, thresholdMapInt, mixInt, makeUpGainInt);
+      xL[i] = in0[i] - d;
+      xR[i] = in1[i] - d;
+      intCopies[i] = readStageCopies(vcaCodeInt, fetCodeInt, optoCodeInt, inputGainInt, ratioInt, attackMsInt,
+                                     releaseMsInt, thresholdMapInt, mixInt, makeUpGainInt);
       external[i] = externalSidechainOn.load(relaxed) != 0;
       intExtCopies[i] = readStageCopies(vcaCodeIntExt, fetCodeIntExt, optoCodeIntExt, inputGainIntExt, ratioIntExt,
                                         attackMsIntExt, releaseMsIntExt, thresholdMapIntExt, mixIntExt, makeUpGainIntExt);
-      factor[i] = oversamplingFactor.load(relaxed);
+      // The handler stores 2.0 (one zero phase per sample) or 0.0.
+      oversampled[i] = oversamplingFactor.load(relaxed) == 2.0;
       power[i] = powerOn.load(relaxed);
+    }
 
-      double gL, gR;
-      const double gainChange = detectorStep(intParts, c, xL, xR, gL, gR);
+    // Int stage, keyed by its own input.
+    detectorSteps(intParts, intCopies, xL, xR, n, gL, gR, gainChange);
+    for (int i = 0; i < n; ++i)
+    {
+      const StageCopies& c = intCopies[i];
       if (c.mode == 0)
       {
-        intOut[0][i] = xL;
-        intOut[1][i] = xR;
+        intOut[0][i] = xL[i];
+        intOut[1][i] = xR[i];
         meterInputInt[i] = 0.0;
       }
       else
       {
-        const double P = std::exp(gainChange * kDbToExponent);
-        intOut[0][i] = (1.0 - c.mix) * (gL / c.inputGain) + c.mix * (c.makeUp * ((P * gL) / c.inputGain));
-        intOut[1][i] = (1.0 - c.mix) * (gR / c.inputGain) + c.mix * (c.makeUp * ((P * gR) / c.inputGain));
-        meterInputInt[i] = std::exp((gainChange + gainChange) * kDbToExponent);
+        const double P = gainFactor(gainChange[i]);
+        intOut[0][i] = (1.0 - c.mix) * (gL[i] / c.inputGain) + c.mix * (c.makeUp * ((P * gL[i]) / c.inputGain));
+        intOut[1][i] = (1.0 - c.mix) * (gR[i] / c.inputGain) + c.mix * (c.makeUp * ((P * gR[i]) / c.inputGain));
+        meterInputInt[i] = meterFactor(gainChange[i]);
       }
     }
 
     // Int/Ext stage: compresses the Int stage's output, keyed by it or by the side-chain.
+    double keyL[kChunk], keyR[kChunk];
+    for (int i = 0; i < n; ++i)
+    {
+      keyL[i] = external[i] ? key0[i] : intOut[0][i];
+      keyR[i] = external[i] ? key1[i] : intOut[1][i];
+    }
+    detectorSteps(intExtParts, intExtCopies, keyL, keyR, n, gL, gR, gainChange);
     for (int i = 0; i < n; ++i)
     {
       const StageCopies& c = intExtCopies[i];
       const double sL = intOut[0][i], sR = intOut[1][i];
-      double gL, gR;
-      const double gainChange = external[i] ? detectorStep(intExtParts, c, key0[i], key1[i], gL, gR)
-                                            : detectorStep(intExtParts, c, sL, sR, gL, gR);
       if (c.mode == 0)
       {
         intExtOut[0][i] = sL;
@@ -201,43 +274,53 @@ void VARNEL::ProcessBlock(double** inputs, double** outputs, int nFrames)
       }
       else
       {
-        const double P = std::exp(gainChange * kDbToExponent);
+        const double P = gainFactor(gainChange[i]);
         intExtOut[0][i] = (1.0 - c.mix) * sL + c.mix * (c.makeUp * ((P * (sL * c.inputGain)) / c.inputGain));
         intExtOut[1][i] = (1.0 - c.mix) * sR + c.mix * (c.makeUp * ((P * (sR * c.inputGain)) / c.inputGain));
-        meterInputIntExt[i] = std::exp((gainChange + gainChange) * kDbToExponent);
+        meterInputIntExt[i] = meterFactor(gainChange[i]);
       }
     }
 
     // Output stage: the clipper (at twice the rate with Oversampling on), the DC blocker with
-    // the offset added back, and the needles.
+    // the offset added back, and the needles. Each oversampling filter is stepped over the
+    // chunk in its own order of calls (per sample the signal, then the zero phases), then the
+    // clippers run, then the decimation filters.
+    double clipped[2][kChunk];
+    for (int c = 0; c < 2; ++c)
+    {
+      OversamplerChannel& os = oversampler[c];
+      double signalPhase[kChunk], zeroPhase[kChunk];
+      for (int i = 0; i < n; ++i)
+        if (oversampled[i])
+        {
+          signalPhase[i] = os.upsampler.process(intExtOut[c][i]);
+          zeroPhase[i] = os.upsampler.process(0.0);
+        }
+      for (int i = 0; i < n; ++i)
+      {
+        if (oversampled[i])
+        {
+          signalPhase[i] = softClip((signalPhase[i] + signalPhase[i]) * kClipInputScale);
+          zeroPhase[i] = softClip((zeroPhase[i] + zeroPhase[i]) * kClipInputScale);
+        }
+        else
+          clipped[c][i] = softClip(intExtOut[c][i] * kClipInputScale);
+      }
+      for (int i = 0; i < n; ++i)
+        if (oversampled[i])
+        {
+          clipped[c][i] = os.downsampler.process(signalPhase[i]);
+          os.downsampler.process(zeroPhase[i]);
+        }
+    }
+
     for (int i = 0; i < n; ++i)
     {
-      double clipped[2];
-      if (factor[i] != 0.0)
-      {
-        for (int c = 0; c < 2; ++c)
-        {
-          OversamplerChannel& os = oversampler[c];
-          const double u = os.upsampler.process(intExtOut[c][i]);
-          clipped[c] = os.downsampler.process(softClip((u + u) * kClipInputScale));
-          for (double k = 1.0; k < factor[i]; k += 1.0)
-          {
-            const double z = os.upsampler.process(0.0);
-            os.downsampler.process(softClip((z + z) * kClipInputScale));
-          }
-        }
-      }
-      else
-      {
-        clipped[0] = softClip(intExtOut[0][i] * kClipInputScale);
-        clipped[1] = softClip(intExtOut[1][i] * kClipInputScale);
-      }
-
       double needleInputInt = meterInputInt[i], needleInputIntExt = meterInputIntExt[i];
       if (power[i] != 0)
       {
-        outputs[0][start + i] = static_cast<double>(dcBlocker[0].process(static_cast<float>(clipped[0]))) - offsetAfterFlip[i];
-        outputs[1][start + i] = static_cast<double>(dcBlocker[1].process(static_cast<float>(clipped[1]))) - offsetAfterFlip[i];
+        outputs[0][start + i] = static_cast<double>(dcBlocker[0].process(static_cast<float>(clipped[0][i]))) - offsetAfterFlip[i];
+        outputs[1][start + i] = static_cast<double>(dcBlocker[1].process(static_cast<float>(clipped[1][i]))) - offsetAfterFlip[i];
       }
       else
       {

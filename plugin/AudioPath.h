@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <emmintrin.h>
 
 #include "Biquad.h"
 #include "ShapingCurves.h"
@@ -31,6 +32,91 @@ inline double softClip(double v)
   q = std::max(q, -1.0);
   q = std::min(q, 1.0);
   return q * kClipCeiling;
+}
+
+/** A left and right sample as one SSE2 pair: each lane is the same IEEE operation as the
+    scalar form. */
+struct Pair
+{
+  __m128d v;
+};
+
+inline Pair makePair(double left, double right) { return {_mm_set_pd(right, left)}; }
+inline double leftOf(Pair p) { return _mm_cvtsd_f64(p.v); }
+inline double rightOf(Pair p) { return _mm_cvtsd_f64(_mm_unpackhi_pd(p.v, p.v)); }
+
+/** The two curves of a character: the one for a clear sign bit, the one for a set sign bit. */
+inline void curvesOf(Character character, const float*& clear, const float*& set)
+{
+  switch (character)
+  {
+    case Character::VCA: clear = VCA_table; set = VCA_neg_table; break;
+    case Character::FET: clear = FET_neg_table; set = FET_table; break;
+    default: clear = OPTO_table; set = OPTO_neg_table; break;
+  }
+}
+
+/** applyShaper on both lanes of a pair, with the same result in each lane to the last bit:
+    s = |x| x 142.14300537109375; 0 for s not below 2^31 (NaN included); the last sample for
+    s >= 199; else T[i + 1] x f + (1 - f) x T[i] with f = s - i; then |y| with the sign of x. */
+[[gnu::always_inline]] inline Pair applyShaperPair(Character character, Pair x)
+{
+  const float* clear;
+  const float* set;
+  curvesOf(character, clear, set);
+  const __m128d signMask = _mm_set1_pd(-0.0);
+  const __m128d s = _mm_mul_pd(_mm_andnot_pd(signMask, x.v), _mm_set1_pd(142.14300537109375));
+  const __m128d inRange = _mm_cmplt_pd(s, _mm_set1_pd(2147483648.0)); // false for NaN
+  const __m128i index = _mm_cvttpd_epi32(_mm_and_pd(s, inRange));      // an out-of-range lane reads 0
+  const int signs = _mm_movemask_pd(x.v);
+  const float* tl = signs & 1 ? set : clear;
+  const float* tr = signs & 2 ? set : clear;
+  const int il = _mm_cvtsi128_si32(index);
+  const int ir = _mm_cvtsi128_si32(_mm_shuffle_epi32(index, 1));
+  // Past sample 198 the curve holds its last sample; the loads stay within the table.
+  const int jl = il > 198 ? 198 : il, jr = ir > 198 ? 198 : ir;
+  const __m128d lower = _mm_set_pd(static_cast<double>(tr[jr]), static_cast<double>(tl[jl]));
+  const __m128d upper = _mm_set_pd(static_cast<double>(tr[jr + 1]), static_cast<double>(tl[jl + 1]));
+  const __m128d f = _mm_sub_pd(s, _mm_cvtepi32_pd(index));
+  __m128d y = _mm_add_pd(_mm_mul_pd(upper, f), _mm_mul_pd(_mm_sub_pd(_mm_set1_pd(1.0), f), lower));
+  const __m128d last = _mm_set_pd(static_cast<double>(tr[199]), static_cast<double>(tl[199]));
+  const __m128d beyond = _mm_castsi128_pd(_mm_shuffle_epi32(_mm_cmpgt_epi32(index, _mm_set1_epi32(198)), 0x50));
+  y = _mm_or_pd(_mm_and_pd(beyond, last), _mm_andnot_pd(beyond, y));
+  y = _mm_and_pd(y, inRange);
+  return {_mm_or_pd(_mm_andnot_pd(signMask, y), _mm_and_pd(signMask, x.v))};
+}
+
+/** The character chain of a valid non-zero mode on two pairs (two samples), step by step side
+    by side: the lookups of one sample do not wait for the other's. */
+[[gnu::always_inline]] inline void characterChainPairs(int32_t mode, Pair& a, Pair& b)
+{
+  auto step = [&a, &b](Character character) {
+    a = applyShaperPair(character, a);
+    b = applyShaperPair(character, b);
+  };
+  auto opto = [&a, &b, &step] {
+    step(Character::Opto);
+    a.v = _mm_mul_pd(_mm_set1_pd(kOptoGain), a.v);
+    b.v = _mm_mul_pd(_mm_set1_pd(kOptoGain), b.v);
+  };
+  switch (mode)
+  {
+    case 1: step(Character::VCA); break;
+    case 5: step(Character::FET); break;
+    case 6: step(Character::FET); step(Character::VCA); break;
+    case 10: opto(); break;
+    case 11: opto(); step(Character::VCA); break;
+    case 15: opto(); step(Character::FET); break;
+    default: opto(); step(Character::FET); step(Character::VCA); break; // 16
+  }
+}
+
+/** The character chain of a valid non-zero mode on one pair. */
+inline Pair characterChainPair(int32_t mode, Pair h)
+{
+  Pair other = h;
+  characterChainPairs(mode, h, other);
+  return h;
 }
 
 /** Knee factor range of a mode: the result at ratio 1 and at ratio 20. */
@@ -127,19 +213,41 @@ struct CoefficientCache
   double coef = 0.0;
 };
 
+/** The refresh's slope 1 - 1 / ratio, remembered for the last ratio. */
+struct SlopeCache
+{
+  double operator()(double ratio)
+  {
+    if (!valid || std::bit_cast<uint64_t>(ratio) != ratioBits)
+    {
+      slope = 1.0 - 1.0 / ratio;
+      ratioBits = std::bit_cast<uint64_t>(ratio);
+      valid = true;
+    }
+    return slope;
+  }
+
+  bool valid = false;
+  uint64_t ratioBits = 0;
+  double slope = 0.0;
+};
+
 /** The audio path's state beside the plug-in's declared members. */
 struct AudioPathState
 {
   // Attack and release coefficients of the Int and the Int/Ext stage.
   CoefficientCache attackInt, releaseInt, attackIntExt, releaseIntExt;
+  SlopeCache slopeInt, slopeIntExt;
 
   // The needle values of the last stepped sample; published again by a block without
   // samples. 0.0 until a sample has stepped the needles.
   double latestNeedleInt = 0.0;
   double latestNeedleIntExt = 0.0;
 
-  // For tests: called at the start of every sample of a block that starts with Power on,
-  // before that sample reads any private copy, so a test can change copies between samples.
+  // For tests: called for every sample of a block that starts with Power on, before that
+  // sample reads any private copy, so a test can change copies between samples. It runs in
+  // the pass that reads the copies of a chunk of samples, ahead of their processing: it is for
+  // changing copies, not for looking at the processing state.
   using SampleHook = void (*)(void* context, int frame);
   SampleHook sampleHook = nullptr;
   void* sampleHookContext = nullptr;

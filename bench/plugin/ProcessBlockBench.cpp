@@ -3,6 +3,7 @@
 // the run ends with each path's ratio to the floor of its kind.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -166,7 +167,12 @@ public:
     for (const Run& run : runs)
     {
       auto it = run.counters.find("ns_per_frame");
-      if (it != run.counters.end() && run.run_type == Run::RT_Iteration) mNsPerFrame[run.benchmark_name()] = it->second.value * 1e9;
+      if (it == run.counters.end() || run.run_type != Run::RT_Iteration) continue;
+      // With --benchmark_repetitions the fastest repetition counts: the others met noise.
+      const std::string name = run.run_name.function_name;
+      const double ns = it->second.value * 1e9;
+      auto [entry, inserted] = mNsPerFrame.emplace(name, ns);
+      if (!inserted) entry->second = std::min(entry->second, ns);
     }
   }
   void Finalize() override

@@ -13,7 +13,11 @@ void PrintUsage(std::FILE* out)
              "  params                          list the host parameters\n"
              "  describe [--plugin PATH]        print what the host registered from the bundle\n"
              "  editor [options]                open the editor (window or screenshot)\n"
-             "run 'varnel <command> --help' for a command's options\n",
+             "run 'varnel <command> --help' for a command's options\n"
+             "exit status: 0 done; 1 the command failed (one line on stderr says why: a missing,\n"
+             "unreadable, empty or non-audio file, an unsupported channel count or sample rate,\n"
+             "an output that cannot be written); 2 bad usage (unknown command, option or\n"
+             "parameter, a malformed value); 130 interrupted (no partial output is left)\n",
              out);
 }
 } // namespace

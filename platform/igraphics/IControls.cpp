@@ -77,7 +77,7 @@ void IBubbleControl::Show(IControl* pCaller, float x, float y, const char* text,
   float textH = 0.f;
   mGraphics->MeasureText(mText, mStr.c_str(), textW, textH);
   const float w = std::max(minimumContentBounds.W(), textW + 2.f * kPadding);
-  const float h = std::max(minimumContentBounds.H(), textH + kPadding);
+  const float h = std::max(minimumContentBounds.H(), textH);
   const IRECT bounds = mGraphics->GetBounds();
 
   IRECT content;

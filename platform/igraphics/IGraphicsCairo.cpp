@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -266,12 +267,12 @@ void IGraphicsCairo::FillTriangle(const IColor& color, float x1, float y1, float
   cairo_fill(mContext);
 }
 
-void IGraphicsCairo::SetFont(cairo_t* cr, const IText& text)
+bool IGraphicsCairo::SetFont(cairo_t* cr, const IText& text)
 {
-  if (auto it = mFonts.find(text.mFont); it != mFonts.end())
-    cairo_set_font_face(cr, it->second);
-  else
-    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  // Only fonts loaded from files: the system's font lookup is not ours to lean on.
+  auto it = mFonts.find(text.mFont);
+  if (it == mFonts.end()) return false;
+  cairo_set_font_face(cr, it->second);
   cairo_set_font_size(cr, text.mSize);
   // Unhinted metrics, so text keeps its layout at every scale.
   cairo_font_options_t* options = cairo_font_options_create();
@@ -280,11 +281,18 @@ void IGraphicsCairo::SetFont(cairo_t* cr, const IText& text)
   cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
   cairo_set_font_options(cr, options);
   cairo_font_options_destroy(options);
+  return true;
 }
 
 void IGraphicsCairo::MeasureText(const IText& text, const char* str, float& width, float& height)
 {
-  SetFont(mMeasureContext, text);
+  if (!SetFont(mMeasureContext, text))
+  {
+    // Without the font nothing is drawn; the box keeps a size for the text it would hold.
+    width = 0.55f * text.mSize * static_cast<float>(str ? std::strlen(str) : 0);
+    height = 1.2f * text.mSize;
+    return;
+  }
   cairo_text_extents_t te;
   cairo_font_extents_t fe;
   cairo_text_extents(mMeasureContext, str ? str : "", &te);
@@ -297,7 +305,11 @@ void IGraphicsCairo::DrawText(const IText& text, const char* str, const IRECT& b
 {
   if (!mContext || !str || !*str) return;
   cairo_save(mContext);
-  SetFont(mContext, text);
+  if (!SetFont(mContext, text))
+  {
+    cairo_restore(mContext);
+    return;
+  }
   cairo_text_extents_t te;
   cairo_font_extents_t fe;
   cairo_text_extents(mContext, str, &te);

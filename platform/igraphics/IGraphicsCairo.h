@@ -53,7 +53,8 @@ protected:
 
 private:
   void SetSourceColor(const IColor& color, const IBlend* pBlend);
-  void SetFont(cairo_t* cr, const IText& text);
+  /** False if the text's font was never loaded. */
+  bool SetFont(cairo_t* cr, const IText& text);
 
   cairo_surface_t* mBacking = nullptr;
   int mBackingWidth = 0;

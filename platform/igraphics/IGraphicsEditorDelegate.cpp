@@ -180,7 +180,7 @@ int IGEditorDelegate::UnserializeEditorState(const IByteChunk& chunk, int startP
   if (std::isnan(scale)) scale = 0.f;
   const bool applicable = width != 0 && height != 0 && scale != 0.f;
 
-  if (mGraphics && OnUIThread())
+  if (OnUIThread() && mGraphics)
   {
     if (applicable) mGraphics->Resize(width, height, scale);
     return pos;

@@ -1,11 +1,14 @@
 #include "IGraphicsLinux.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/cursorfont.h>
-#include <cairo-xlib.h>
 #include <cairo.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdint>
+#include <cstdlib>
 
 #include "IGraphicsRunLoop.h"
 
@@ -48,7 +51,11 @@ void* IGraphicsLinux::OpenWindow(void* pParent)
     mWindow = XCreateWindow(dpy, parent->window, 0, 0, static_cast<unsigned>(pw), static_cast<unsigned>(ph), 0,
                             CopyFromParent, InputOutput, CopyFromParent, CWBackPixmap | CWBitGravity | CWEventMask, &attrs);
     XStoreName(dpy, mWindow, "VARNEL editor view");
-    mWindowSurface = cairo_xlib_surface_create(dpy, mWindow, DefaultVisual(dpy, DefaultScreen(dpy)), pw, ph);
+    mGC = XCreateGC(dpy, mWindow, 0, nullptr);
+    // The backing's pixels go to the window as they are where the screen keeps 32-bit xRGB.
+    const Visual* visual = DefaultVisual(dpy, DefaultScreen(dpy));
+    mDirectPixels = DefaultDepth(dpy, DefaultScreen(dpy)) == 24 && visual->red_mask == 0xff0000 &&
+                    visual->green_mask == 0xff00 && visual->blue_mask == 0xff;
     mResizeCursor = XCreateFontCursor(dpy, XC_bottom_right_corner);
     static const char blank[1] = {0};
     Pixmap pixmap = XCreateBitmapFromData(dpy, mWindow, blank, 1, 1);
@@ -82,8 +89,8 @@ void IGraphicsLinux::CloseWindow()
   if (mDisplay)
   {
     Display* dpy = Dpy(mDisplay);
-    cairo_surface_destroy(mWindowSurface);
-    mWindowSurface = nullptr;
+    XFreeGC(dpy, static_cast<GC>(mGC));
+    mGC = nullptr;
     XFreeCursor(dpy, mResizeCursor);
     XFreeCursor(dpy, mBlankCursor);
     XDestroyWindow(dpy, mWindow);
@@ -98,22 +105,61 @@ void IGraphicsLinux::PlatformResize()
   IGraphicsCairo::PlatformResize();
   if (!mDisplay) return;
   XResizeWindow(Dpy(mDisplay), mWindow, static_cast<unsigned>(BackingWidth()), static_cast<unsigned>(BackingHeight()));
-  cairo_xlib_surface_set_size(mWindowSurface, BackingWidth(), BackingHeight());
   XFlush(Dpy(mDisplay));
 }
 
 void IGraphicsLinux::PresentRects(const int* rects, int nRects)
 {
-  if (!mWindowSurface || nRects <= 0) return;
-  cairo_t* cr = cairo_create(mWindowSurface);
-  for (int i = 0; i < nRects; ++i) cairo_rectangle(cr, rects[4 * i], rects[4 * i + 1], rects[4 * i + 2], rects[4 * i + 3]);
-  cairo_clip(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(cr, GetBacking(), 0, 0);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(mWindowSurface);
-  XFlush(Dpy(mDisplay));
+  if (!mDisplay || nRects <= 0) return;
+  Display* dpy = Dpy(mDisplay);
+  cairo_surface_t* backing = GetBacking();
+  cairo_surface_flush(backing);
+  auto* data = reinterpret_cast<char*>(cairo_image_surface_get_data(backing));
+  const int stride = cairo_image_surface_get_stride(backing);
+  const int screen = DefaultScreen(dpy);
+  for (int i = 0; i < nRects; ++i)
+  {
+    const int x = rects[4 * i], y = rects[4 * i + 1], w = rects[4 * i + 2], h = rects[4 * i + 3];
+    XImage* image = nullptr;
+    if (mDirectPixels)
+    {
+      // An image over the backing's own rows (cairo's ARGB32 is native 32-bit xRGB).
+      image = XCreateImage(dpy, DefaultVisual(dpy, screen), 24, ZPixmap, 0, data, static_cast<unsigned>(BackingWidth()),
+                           static_cast<unsigned>(BackingHeight()), 32, stride);
+      if (!image) continue;
+      XPutImage(dpy, mWindow, static_cast<GC>(mGC), image, x, y, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h));
+      image->data = nullptr; // the backing's, not the image's
+    }
+    else
+    {
+      // Any other screen: pixel by pixel through Xlib's own conversion.
+      image = XCreateImage(dpy, DefaultVisual(dpy, screen), static_cast<unsigned>(DefaultDepth(dpy, screen)), ZPixmap, 0,
+                           nullptr, static_cast<unsigned>(w), static_cast<unsigned>(h), 32, 0);
+      if (!image) continue;
+      image->data = static_cast<char*>(malloc(static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(h)));
+      const Visual* v = DefaultVisual(dpy, screen);
+      auto channel = [](uint32_t value, unsigned long mask) {
+        int shift = 0;
+        while (mask && !(mask & 1)) { mask >>= 1; ++shift; }
+        int bits = 0;
+        while (mask & 1) { mask >>= 1; ++bits; }
+        return static_cast<unsigned long>(value >> (8 - std::min(bits, 8))) << shift;
+      };
+      for (int row = 0; row < h; ++row)
+      {
+        const auto* src = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y + row) * static_cast<size_t>(stride)) + x;
+        for (int col = 0; col < w; ++col)
+        {
+          const uint32_t p = src[col];
+          XPutPixel(image, col, row, channel((p >> 16) & 0xff, v->red_mask) | channel((p >> 8) & 0xff, v->green_mask) |
+                                       channel(p & 0xff, v->blue_mask));
+        }
+      }
+      XPutImage(dpy, mWindow, static_cast<GC>(mGC), image, 0, 0, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h));
+    }
+    XDestroyImage(image);
+  }
+  XFlush(dpy);
 }
 
 void IGraphicsLinux::PresentAll()
@@ -146,6 +192,7 @@ void IGraphicsLinux::ProcessEvents()
   {
     XEvent event;
     XNextEvent(dpy, &event);
+    if (event.type < 30) fprintf(stderr, "DBG event %d\n", event.type);
     const float s = GetTotalScale();
     switch (event.type)
     {

@@ -47,7 +47,8 @@ private:
   bool mOpen = false;
   void* mDisplay = nullptr; // Display*
   unsigned long mWindow = 0;
-  cairo_surface_t* mWindowSurface = nullptr;
+  void* mGC = nullptr; // GC
+  bool mDirectPixels = false;
   unsigned long mResizeCursor = 0;
   unsigned long mBlankCursor = 0;
   int mTimerId = 0;

@@ -19,6 +19,19 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 void Process(VARNEL& plug, Buffers& b, int n) { plug.ProcessBlock(b.inPtr, b.outPtr, n); }
 
+/** Processes a buffer one frame per block, calling before(frame) ahead of each: the state seen
+    there is the state between two samples (blocks of any size give the same results). */
+void FrameByFrame(VARNEL& plug, Buffers& b, int n, const std::function<void(int)>& before)
+{
+  for (int i = 0; i < n; ++i)
+  {
+    before(i);
+    double* in[4] = {b.inPtr[0] + i, b.inPtr[1] + i, b.inPtr[2] + i, b.inPtr[3] + i};
+    double* out[2] = {b.outPtr[0] + i, b.outPtr[1] + i};
+    plug.ProcessBlock(in, out, 1);
+  }
+}
+
 void Fill(Buffers& b, int channel, const std::vector<double>& v)
 {
   for (size_t i = 0; i < v.size() && i < b.in[channel].size(); ++i) b.in[channel][i] = v[i];
@@ -192,14 +205,15 @@ TEST(AudioCallback, PowerSwitchedOffWithinABlock)
   Process(plug, b, n);
   ASSERT_EQ(plug.GetLatency(), 64);
 
-  double needleAtOff = 0.0;
+  Rig other;
+  AllCharacters(other.plug());
+  SetSlot(other.plug(), kOversampling, 1);
+  Buffers ob = b;
+  Process(other.plug(), ob, n);
+  Process(other.plug(), ob, n);
   {
     HookScope hook(plug, [&](int frame) {
-      if (frame == off)
-      {
-        needleAtOff = plug.vuMeterInt.level;
-        SetSlot(plug, kPower, 0);
-      }
+      if (frame == off) SetSlot(plug, kPower, 0);
     });
     Process(plug, b, n);
   }
@@ -209,7 +223,7 @@ TEST(AudioCallback, PowerSwitchedOffWithinABlock)
     ASSERT_TRUE(SameBits(b.out[0][i], b.in[0][i])) << i;
     ASSERT_TRUE(SameBits(b.out[1][i], b.in[1][i])) << i;
   }
-  EXPECT_LT(plug.vuMeterInt.level, needleAtOff); // fed 0 from the switch on
+  EXPECT_LT(plug.vuMeterInt.level, other.plug().vuMeterInt.level); // fed 0 from the switch on
   EXPECT_EQ(plug.meterValueInt.load(), plug.vuMeterInt.level);
   EXPECT_EQ(plug.meterValueIntExt.load(), plug.vuMeterIntExt.level);
   EXPECT_NE(plug.meterValueInt.load(), 0.0);
@@ -247,8 +261,7 @@ TEST(AudioCallback, SilenceGivesNoGainChange)
   const int n = 24000;
   Buffers b(n);
   bool allZero = true;
-  HookScope hook(plug, [&](int) { allZero = allZero && plug.compressorInt.gainReductionDb == 0.0; });
-  Process(plug, b, n);
+  FrameByFrame(plug, b, n, [&](int) { allZero = allZero && plug.compressorInt.gainReductionDb == 0.0; });
   EXPECT_TRUE(allZero);
   EXPECT_LT(plug.compressorInt.envelope, 1e-16);
   EXPECT_NEAR(plug.meterValueInt.load(), 1.0, 1e-4);
@@ -270,8 +283,7 @@ TEST(AudioCallback, RatioOneNeverCompresses)
   Fill(b, 0, Sine(n, 200.0, kRate, 2.0));
   Fill(b, 1, Sine(n, 300.0, kRate, 2.0));
   int nonZero = 0;
-  HookScope hook(plug, [&](int frame) { nonZero += frame > 0 && plug.compressorInt.gainReductionDb != 0.0; });
-  Process(plug, b, n);
+  FrameByFrame(plug, b, n, [&](int) { nonZero += plug.compressorInt.gainReductionDb != 0.0; });
   EXPECT_EQ(nonZero, 0);
   EXPECT_GT(plug.compressorInt.envelope, 0.1);
   EXPECT_NEAR(plug.meterValueInt.load(), 1.0, 1e-3);
@@ -297,7 +309,7 @@ TEST(AudioCallback, ThresholdAtTheTopHasAHardKnee)
     Fill(b, 1, Sine(n, 1500.0, kRate, amplitude));
     double lowest = 0.0;
     bool consistent = true;
-    HookScope hook(plug, [&](int frame) {
+    FrameByFrame(plug, b, n, [&](int frame) {
       if (frame < 2) return;
       const compressor& c = plug.compressorInt;
       lowest = std::min(lowest, c.gainReductionDb);
@@ -305,7 +317,6 @@ TEST(AudioCallback, ThresholdAtTheTopHasAHardKnee)
       const bool above = std::log(c.envelope) * 8.685889638065037 > 0.0;
       consistent = consistent && (c.gainReductionDb < 0.0) == above;
     });
-    Process(plug, b, n);
     const compressor& c = plug.compressorInt;
     EXPECT_EQ(c.thresholdDb, 0.0);
     EXPECT_EQ(c.kneeWidthDb, 0.0);
@@ -377,7 +388,8 @@ TEST(AudioCallback, NewModeFirstSampleUsesThePreviousKneeFactor)
   const double vcaKnee = 1.0 + (10.0 - 1.0) / (20.0 - 1.0) * (0.0 - 1.0);
   const double optoKnee = 0.9 + (10.0 - 1.0) / (20.0 - 1.0) * (0.3 - 0.9);
   std::vector<double> kneeSeen;
-  HookScope hook(plug, [&](int frame) {
+  Buffers b(11);
+  FrameByFrame(plug, b, 11, [&](int frame) {
     kneeSeen.push_back(plug.compressorInt.kneeFactor);
     if (frame == 2) SetSlot(plug, kVCAInternal, 1);
     if (frame == 5)
@@ -387,8 +399,6 @@ TEST(AudioCallback, NewModeFirstSampleUsesThePreviousKneeFactor)
     }
     if (frame == 8) SetSlot(plug, kOptoInternal, 0);
   });
-  Buffers b(11);
-  Process(plug, b, 11);
   const std::vector<double> expected = {0.0, 0.0, 0.0, vcaKnee, vcaKnee, vcaKnee, optoKnee, optoKnee, optoKnee, optoKnee, optoKnee};
   EXPECT_EQ(kneeSeen, expected) << "mode 0 keeps the knee factor of the last non-zero mode";
 }
@@ -405,8 +415,7 @@ TEST(AudioCallback, FirstSampleAfterResetUsesResetSettings)
   Process(plug, b, 64);
   plug.OnReset();
   std::vector<compressor> seen;
-  HookScope hook(plug, [&](int) { seen.push_back(plug.compressorInt); });
-  Process(plug, b, 2);
+  FrameByFrame(plug, b, 2, [&](int) { seen.push_back(plug.compressorInt); });
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0].attackCoef, std::pow(0.01, 1.0 / ((44100.0 * 5.0) * 0.001)));
   EXPECT_EQ(seen[0].attackCoef, 0.9793314582608171);
@@ -501,11 +510,10 @@ TEST(AudioCallback, SideChainKeysTheIntExtStage)
     for (int i = 0; i < n; ++i) b.in[2][i] = key[i] * (i < half ? c.keyFirstHalf : c.keySecondHalf);
     b.in[3].assign(b.in[3].size(), 0.0);
     double firstHalf = 0.0, secondHalf = 0.0;
-    HookScope hook(plug, [&](int frame) {
+    FrameByFrame(plug, b, n, [&](int frame) {
       double& lowest = frame <= half ? firstHalf : secondHalf;
       lowest = std::min(lowest, plug.compressorIntExt.gainReductionDb);
     });
-    Process(plug, b, n);
     EXPECT_EQ(firstHalf, 0.0) << c.what;
     if (c.keySecondHalf > 0.0) { EXPECT_LT(secondHalf, -10.0) << c.what; }
     else { EXPECT_EQ(secondHalf, 0.0) << c.what; }

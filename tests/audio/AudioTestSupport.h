@@ -35,7 +35,19 @@ void SetSlot(VARNEL& plug, int slot, double value);
 struct Buffers
 {
   explicit Buffers(int nFrames = 0) { Resize(nFrames); }
+  Buffers(const Buffers& other) : frames(other.frames)
+  {
+    for (int c = 0; c < 4; ++c) in[c] = other.in[c];
+    for (int c = 0; c < 2; ++c) out[c] = other.out[c];
+    Bind();
+  }
+  Buffers& operator=(const Buffers&) = delete;
   void Resize(int nFrames);
+  void Bind()
+  {
+    for (int c = 0; c < 4; ++c) inPtr[c] = in[c].data();
+    for (int c = 0; c < 2; ++c) outPtr[c] = out[c].data();
+  }
   int frames = 0;
   std::vector<double> in[4];
   std::vector<double> out[2];

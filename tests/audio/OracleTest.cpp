@@ -131,7 +131,7 @@ void RunSession(const SessionSpec& spec)
     const Signal kind = static_cast<Signal>(rng() % 6);
     MakeInput(rng, kind, std::max(n, 1), fb);
     for (int c = 0; c < 4; ++c) pb.in[c] = fb.in[c];
-    for (int c = 0; c < 4; ++c) pb.inPtr[c] = pb.in[c].data();
+    pb.Bind();
 
     if (unit(rng) < 0.4)
       for (int k = 0, count = 1 + static_cast<int>(rng() % 4); k < count; ++k)

@@ -39,7 +39,7 @@ TEST_F(ControlsTest, KnobShowsTheFrameOfItsValueInPixels)
   TempDir dir;
   WriteStrip(dir / "RGB.png", 10, 10, {0xffff0000, 0xff00ff00, 0xff0000ff});
   IGraphicsCairo* ui = Open();
-  auto* knob = new IBKnobControl(500, 10, ui->LoadBitmap((dir / "RGB.png").c_str(), 3), kNoParameter);
+  auto* knob = new IBKnobControl(500, 10, ui->LoadBitmap((dir / "RGB.png").c_str(), 3));
   ui->AttachControl(knob);
   const uint32_t expected[] = {0xffff0000, 0xff00ff00, 0xff0000ff};
   const double values[] = {0.0, 0.5, 1.0};
@@ -299,7 +299,7 @@ TEST_F(ControlsTest, ResizeClampsToTheLimitsAndAnEqualSizeChangesNothing)
     EXPECT_EQ(ui->Height(), c.expectH);
     EXPECT_EQ(ui->GetDrawScale(), c.expectScale);
   }
-  ui->Tick(); // nothing marked by an unchanged size afterwards
+  Tick(); // nothing is marked by an unchanged size afterwards
   ui->Resize(998, 386, 1.25f);
   IRECTList rects;
   ui->IsDirty(rects);

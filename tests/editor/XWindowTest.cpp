@@ -1,0 +1,355 @@
+// `varnel editor` in a real X window: the test starts its own Xvfb, clicks
+// the Power switch with a real X event through xdotool, reads the window's
+// pixels, closes the window as a window manager would and checks the state
+// the command saved.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cairo.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "LayoutTable.h"
+
+// Last: Xlib's macros would reach into the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+extern char** environ;
+
+namespace
+{
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+bool OnPath(const std::string& program)
+{
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size())
+  {
+    const size_t end = dirs.find(':', start);
+    const std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return false;
+}
+
+/** Starts a program with DISPLAY set; output goes to logPath. */
+pid_t Spawn(const std::vector<std::string>& args, const std::string& display, const std::string& logPath)
+{
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.emplace_back(*e);
+  if (!display.empty()) env.push_back("DISPLAY=" + display);
+  std::vector<char*> argv, envp;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+/** Waits for a child; -1 if it does not end in time (it is then killed). */
+int WaitFor(pid_t pid, std::chrono::milliseconds timeout)
+{
+  const auto end = Clock::now() + timeout;
+  while (Clock::now() < end)
+  {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -1;
+}
+
+std::string ReadLog(const std::string& path)
+{
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+/** An Xvfb of its own on a display number nobody uses. */
+class Xvfb
+{
+public:
+  bool Start(const std::string& log)
+  {
+    for (int n = 70 + getpid() % 100; n < 400; ++n)
+    {
+      if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock") || fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) continue;
+      display = ":" + std::to_string(n);
+      pid = Spawn({"Xvfb", display, "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"}, "", log);
+      if (pid <= 0) return false;
+      const auto end = Clock::now() + std::chrono::seconds(10);
+      while (Clock::now() < end)
+      {
+        if (Display* d = XOpenDisplay(display.c_str()))
+        {
+          connection = d;
+          return true;
+        }
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+        {
+          pid = -1;
+          break; // taken after all: try the next number
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      if (pid > 0) Stop();
+    }
+    return false;
+  }
+  void Stop()
+  {
+    if (connection) XCloseDisplay(connection);
+    connection = nullptr;
+    if (pid > 0)
+    {
+      kill(pid, SIGTERM);
+      WaitFor(pid, std::chrono::seconds(5));
+    }
+    pid = -1;
+  }
+  ~Xvfb() { Stop(); }
+
+  std::string display;
+  pid_t pid = -1;
+  Display* connection = nullptr;
+};
+
+Window FindWindowNamed(Display* d, Window w, const char* name)
+{
+  char* wmName = nullptr;
+  if (XFetchName(d, w, &wmName) && wmName)
+  {
+    const bool match = std::strcmp(wmName, name) == 0;
+    XFree(wmName);
+    if (match) return w;
+  }
+  Window root, parent, *children = nullptr;
+  unsigned n = 0;
+  Window found = 0;
+  if (XQueryTree(d, w, &root, &parent, &children, &n))
+  {
+    for (unsigned i = 0; i < n && !found; ++i) found = FindWindowNamed(d, children[i], name);
+    if (children) XFree(children);
+  }
+  return found;
+}
+
+/** The window's pixels as 0xRRGGBB, row by row. */
+std::vector<uint32_t> Capture(Display* d, Window w, int& width, int& height)
+{
+  XWindowAttributes attrs;
+  if (!XGetWindowAttributes(d, w, &attrs) || attrs.map_state != IsViewable) return {};
+  width = attrs.width;
+  height = attrs.height;
+  XImage* image = XGetImage(d, w, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (!image) return {};
+  std::vector<uint32_t> pixels(static_cast<size_t>(width * height));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) pixels[static_cast<size_t>(y * width + x)] = XGetPixel(image, x, y) & 0xffffff;
+  XDestroyImage(image);
+  return pixels;
+}
+
+void SavePNG(const std::vector<uint32_t>& pixels, int width, int height, const std::string& path)
+{
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_surface_flush(s);
+  auto* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s));
+  const int stride = cairo_image_surface_get_stride(s) / 4;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) data[y * stride + x] = pixels[static_cast<size_t>(y * width + x)];
+  cairo_surface_mark_dirty(s);
+  cairo_surface_write_to_png(s, path.c_str());
+  cairo_surface_destroy(s);
+}
+
+/** The background artwork's pixel, 0xRRGGBB. */
+class Background
+{
+public:
+  explicit Background(const std::string& path) : mSurface(cairo_image_surface_create_from_png(path.c_str())) {}
+  ~Background() { cairo_surface_destroy(mSurface); }
+  bool Valid() const { return cairo_surface_status(mSurface) == CAIRO_STATUS_SUCCESS; }
+  uint32_t At(int x, int y) const
+  {
+    const auto* data = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(mSurface));
+    return data[y * (cairo_image_surface_get_stride(mSurface) / 4) + x] & 0xffffff;
+  }
+
+private:
+  cairo_surface_t* mSurface;
+};
+
+bool Near(uint32_t a, uint32_t b)
+{
+  for (int shift : {0, 8, 16})
+    if (std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff)) > 2) return false;
+  return true;
+}
+
+/** Points inside a switch (its LED and its button) that show the switch, not the face. */
+std::vector<std::pair<int, int>> SwitchPoints(const varnel_editor::ControlSpec& s)
+{
+  const int x = static_cast<int>(s.x), y = static_cast<int>(s.y);
+  return {{x + 15, y + 8}, {x + 15, y + 29}, {x + 8, y + 24}, {x + 22, y + 34}};
+}
+
+TEST(XWindowTest, ClickingPowerInARealWindowHidesTheSwitchesAndIsSaved)
+{
+  for (const char* tool : {"Xvfb", "xdotool"})
+    if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
+  const fs::path dir = fs::temp_directory_path() / ("varnel_xwindow_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string log = (dir / "log.txt").string();
+  const std::string state = (dir / "state.bin").string();
+
+  Xvfb xvfb;
+  ASSERT_TRUE(xvfb.Start(log)) << ReadLog(log);
+  Display* d = xvfb.connection;
+
+  const pid_t editor = Spawn({VARNEL_EXECUTABLE, "editor", "--save-state", state}, xvfb.display, log);
+  ASSERT_GT(editor, 0);
+
+  // The window, drawn: wait for the Power switch's LED to be lit.
+  const Background bg(VARNEL_SOURCE_DIR "/Resources/BG.png");
+  ASSERT_TRUE(bg.Valid());
+  Window window = 0;
+  int w = 0, h = 0;
+  std::vector<uint32_t> before;
+  const auto end = Clock::now() + std::chrono::seconds(20);
+  while (Clock::now() < end)
+  {
+    if (!window) window = FindWindowNamed(d, DefaultRootWindow(d), "VARNEL");
+    if (window)
+    {
+      before = Capture(d, window, w, h);
+      if (!before.empty() && w == 998 && h == 386 && !Near(before[static_cast<size_t>(142 + 8) * 998 + 300], bg.At(300, 150)))
+        break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_NE(window, 0u) << ReadLog(log);
+  ASSERT_EQ(w, 998);
+  ASSERT_EQ(h, 386);
+  SavePNG(before, w, h, "editor_window_before.png");
+
+  const varnel_editor::ControlSpec* power = nullptr;
+  std::vector<const varnel_editor::ControlSpec*> hidden;
+  for (const varnel_editor::ControlSpec& s : varnel_editor::kLayoutControls)
+  {
+    if (s.paramIdx == kPower && s.cls == varnel_editor::kSwitch) power = &s;
+    for (int slot : varnel_editor::kPowerHiddenSlots)
+      if (s.paramIdx == slot) hidden.push_back(&s);
+  }
+  ASSERT_NE(power, nullptr);
+  ASSERT_EQ(hidden.size(), 7u);
+  // Shown before the click: at least one point of each switch differs from the face.
+  for (const auto* s : hidden)
+  {
+    bool differs = false;
+    for (auto [x, y] : SwitchPoints(*s)) differs |= !Near(before[static_cast<size_t>(y * w + x)], bg.At(x, y));
+    EXPECT_TRUE(differs) << s->what << " is not drawn";
+  }
+
+  // A real click through the X server: move the pointer, wait until it is there, press and release.
+  int sx = 0, sy = 0;
+  Window child = 0;
+  XTranslateCoordinates(d, window, DefaultRootWindow(d), static_cast<int>(power->x) + 15, static_cast<int>(power->y) + 29,
+                        &sx, &sy, &child);
+  const pid_t move = Spawn({"xdotool", "mousemove", std::to_string(sx), std::to_string(sy)}, xvfb.display, log);
+  ASSERT_EQ(WaitFor(move, std::chrono::seconds(10)), 0) << ReadLog(log);
+  bool there = false;
+  for (const auto moveEnd = Clock::now() + std::chrono::seconds(5); !there && Clock::now() < moveEnd;)
+  {
+    Window root, under;
+    int rx = 0, ry = 0, wx = 0, wy = 0;
+    unsigned mask = 0;
+    there = XQueryPointer(d, DefaultRootWindow(d), &root, &under, &rx, &ry, &wx, &wy, &mask) && rx == sx && ry == sy;
+    if (!there) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(there) << "the pointer did not move";
+  const pid_t click = Spawn({"xdotool", "click", "1"}, xvfb.display, log);
+  ASSERT_EQ(WaitFor(click, std::chrono::seconds(10)), 0) << ReadLog(log);
+
+  // Within a few ticks the seven switches are gone: their places show the face.
+  std::vector<uint32_t> after;
+  bool allHidden = false;
+  const auto hideEnd = Clock::now() + std::chrono::seconds(5);
+  while (Clock::now() < hideEnd && !allHidden)
+  {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    after = Capture(d, window, w, h);
+    if (after.empty()) continue;
+    allHidden = true;
+    for (const auto* s : hidden)
+      for (auto [x, y] : SwitchPoints(*s)) allHidden &= Near(after[static_cast<size_t>(y * w + x)], bg.At(x, y));
+  }
+  if (!after.empty()) SavePNG(after, w, h, "editor_window_after.png");
+  EXPECT_TRUE(allHidden) << "see editor_window_after.png\n" << ReadLog(log);
+  // The Power switch itself is still drawn, now off, and the OFF lamp changed.
+  const size_t lamp = static_cast<size_t>(39 * w + 751);
+  EXPECT_NE(after[lamp], before[lamp]);
+
+  // Close it as a window manager does.
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, window, False, NoEventMask, &e);
+  XFlush(d);
+  ASSERT_EQ(WaitFor(editor, std::chrono::seconds(15)), 0) << ReadLog(log);
+
+  // The saved state: the editor's size, then Power off.
+  std::ifstream in(state, std::ios::binary);
+  std::vector<char> blob((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(blob.size(), 228u) << ReadLog(log);
+  int32_t width = 0, height = 0;
+  float scale = 0.f;
+  double powerValue = -1.0, vca = -1.0;
+  std::memcpy(&width, blob.data(), 4);
+  std::memcpy(&height, blob.data() + 4, 4);
+  std::memcpy(&scale, blob.data() + 8, 4);
+  std::memcpy(&powerValue, blob.data() + 12 + 8 * kPower, 8);
+  std::memcpy(&vca, blob.data() + 12 + 8 * kVCAInternal, 8);
+  EXPECT_EQ(width, 998);
+  EXPECT_EQ(height, 386);
+  EXPECT_EQ(scale, 1.f);
+  EXPECT_EQ(powerValue, 0.0);
+  EXPECT_EQ(vca, 0.0);
+  fs::remove_all(dir);
+}
+} // namespace
