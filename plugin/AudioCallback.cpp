@@ -34,13 +34,13 @@ inline void refreshSettings(compressor& c, CoefficientCache& attack, Coefficient
     left as it is (the fill would write the same six values). */
 inline void fillKneeMap(RangeMap& map, double ratio, const KneeRange& knee)
 {
-  constexpr auto relaxed = std::memory_order_relaxed;
   if (std::bit_cast<uint64_t>(map.inValue.load(relaxed)) == std::bit_cast<uint64_t>(ratio) &&
       map.inMin.load(relaxed) == 1.0 && map.inMax.load(relaxed) == 20.0 && map.outMin.load(relaxed) == knee.outMin &&
       map.outMax.load(relaxed) == knee.outMax)
     return;
   map.fill(ratio, 1.0, 20.0, knee.outMin, knee.outMax);
 }
+
 /** The copies one stage reads at one sample, each read once. */
 struct StageCopies
 {
@@ -85,6 +85,12 @@ struct StageParts
   SlopeCache& slope;
 };
 
+// Blocks are worked in chunks, stage by stage: first the reads of every copy of each sample
+// (right after that sample's hook), then the Int stage over the chunk, then the Int/Ext stage,
+// then the output stage, each in steps over all the chunk's samples. Each state belongs to
+// one step and sees its samples in order, and each sample uses the copies read for it, so the
+// results are those of the sample-by-sample form to the last bit; the independent lookups,
+// log, exp and sin calls of neighbouring samples overlap. Left and right go as SSE2 pairs.
 constexpr int kChunk = 64;
 
 /** Steps 1 to 7 of a stage step over n samples of a chunk, each sub-step over all the samples
@@ -95,12 +101,18 @@ inline void detectorSteps(StageParts& s, const StageCopies* c, const double* key
                           double* gL, double* gR, double* gainChange)
 {
   double hL[kChunk], hR[kChunk];
-  for (int i = 0; i < n; ++i)
   {
-    gL[i] = keyL[i] * c[i].inputGain;
-    gR[i] = keyR[i] * c[i].inputGain;
-    hL[i] = detectorHighpassStep(s.highpass[0], gL[i]);
-    hR[i] = detectorHighpassStep(s.highpass[1], gR[i]);
+    BiquadPair highpass(s.highpass[0], s.highpass[1]);
+    for (int i = 0; i < n; ++i)
+    {
+      gL[i] = keyL[i] * c[i].inputGain;
+      gR[i] = keyR[i] * c[i].inputGain;
+      const Pair h = highpass.process(makePair(gL[i], gR[i]));
+      highpass.restartNonFinite();
+      hL[i] = leftOf(h);
+      hR[i] = rightOf(h);
+    }
+    highpass.store();
   }
   // The chains are free of state: hL and hR become the band-pass inputs in place.
   // Two samples at a time while they share a mode.
@@ -124,12 +136,17 @@ inline void detectorSteps(StageParts& s, const StageCopies* c, const double* key
       hL[i] = leftOf(v);
       hR[i] = rightOf(v);
     }
-  for (int i = 0; i < n; ++i)
-    if (c[i].mode != 0)
-    {
-      hL[i] = detectorGain(c[i].mode, static_cast<double>(s.bandpass[0].process(static_cast<float>(hL[i]))));
-      hR[i] = detectorGain(c[i].mode, static_cast<double>(s.bandpass[1].process(static_cast<float>(hR[i]))));
-    }
+  {
+    BiquadPair bandpass(s.bandpass[0], s.bandpass[1]);
+    for (int i = 0; i < n; ++i)
+      if (c[i].mode != 0)
+      {
+        const Pair y = bandpass.process(makePair(hL[i], hR[i]));
+        hL[i] = detectorGain(c[i].mode, leftOf(y));
+        hR[i] = detectorGain(c[i].mode, rightOf(y));
+      }
+    bandpass.store();
+  }
   for (int i = 0; i < n; ++i)
   {
     gainChange[i] = 0.0;
@@ -154,12 +171,6 @@ inline double meterFactor(double gainChangeDb)
 {
   return gainChangeDb == 0.0 ? 1.0 : std::exp((gainChangeDb + gainChangeDb) * kDbToExponent);
 }
-
-// Blocks are worked in chunks, stage by stage: first the Int stage over the chunk (which also
-// reads every copy of each sample, right after that sample's hook), then the Int/Ext stage,
-// then the output stage. Each state belongs to one stage and sees its samples in order, and
-// each sample uses the copies read for it, so the results are those of the sample-by-sample
-// form; the independent log, exp and sin calls of neighbouring samples overlap.
 } // namespace
 
 void VARNEL::ProcessBlock(double** inputs, double** outputs, int nFrames)
@@ -247,9 +258,13 @@ void VARNEL::ProcessBlock(double** inputs, double** outputs, int nFrames)
       }
       else
       {
-        const double P = gainFactor(gainChange[i]);
-        intOut[0][i] = (1.0 - c.mix) * (gL[i] / c.inputGain) + c.mix * (c.makeUp * ((P * gL[i]) / c.inputGain));
-        intOut[1][i] = (1.0 - c.mix) * (gR[i] / c.inputGain) + c.mix * (c.makeUp * ((P * gR[i]) / c.inputGain));
+        // (1 - mix) x (g / inputGain) + mix x (makeUp x ((P x g) / inputGain)), both channels at once.
+        const __m128d P = broadcast(gainFactor(gainChange[i])), ig = broadcast(c.inputGain), mix = broadcast(c.mix);
+        const __m128d g = _mm_set_pd(gR[i], gL[i]);
+        const __m128d out = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(broadcast(1.0), mix), _mm_div_pd(g, ig)),
+                                       _mm_mul_pd(mix, _mm_mul_pd(broadcast(c.makeUp), _mm_div_pd(_mm_mul_pd(P, g), ig))));
+        intOut[0][i] = leftOf({out});
+        intOut[1][i] = rightOf({out});
         meterInputInt[i] = meterFactor(gainChange[i]);
       }
     }
@@ -274,9 +289,13 @@ void VARNEL::ProcessBlock(double** inputs, double** outputs, int nFrames)
       }
       else
       {
-        const double P = gainFactor(gainChange[i]);
-        intExtOut[0][i] = (1.0 - c.mix) * sL + c.mix * (c.makeUp * ((P * (sL * c.inputGain)) / c.inputGain));
-        intExtOut[1][i] = (1.0 - c.mix) * sR + c.mix * (c.makeUp * ((P * (sR * c.inputGain)) / c.inputGain));
+        // (1 - mix) x s + mix x (makeUp x ((P x (s x inputGain)) / inputGain)), both channels at once.
+        const __m128d P = broadcast(gainFactor(gainChange[i])), ig = broadcast(c.inputGain), mix = broadcast(c.mix);
+        const __m128d sv = _mm_set_pd(sR, sL);
+        const __m128d out = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(broadcast(1.0), mix), sv),
+                                       _mm_mul_pd(mix, _mm_mul_pd(broadcast(c.makeUp), _mm_div_pd(_mm_mul_pd(P, _mm_mul_pd(sv, ig)), ig))));
+        intExtOut[0][i] = leftOf({out});
+        intExtOut[1][i] = rightOf({out});
         meterInputIntExt[i] = meterFactor(gainChange[i]);
       }
     }
@@ -286,41 +305,48 @@ void VARNEL::ProcessBlock(double** inputs, double** outputs, int nFrames)
     // chunk in its own order of calls (per sample the signal, then the zero phases), then the
     // clippers run, then the decimation filters.
     double clipped[2][kChunk];
-    for (int c = 0; c < 2; ++c)
-    {
-      OversamplerChannel& os = oversampler[c];
-      double signalPhase[kChunk], zeroPhase[kChunk];
-      for (int i = 0; i < n; ++i)
-        if (oversampled[i])
-        {
-          signalPhase[i] = os.upsampler.process(intExtOut[c][i]);
-          zeroPhase[i] = os.upsampler.process(0.0);
-        }
-      for (int i = 0; i < n; ++i)
+    double signalPhase[2][kChunk], zeroPhase[2][kChunk];
+    OSAA& upL = oversampler[0].upsampler;
+    OSAA& upR = oversampler[1].upsampler;
+    OSAA& downL = oversampler[0].downsampler;
+    OSAA& downR = oversampler[1].downsampler;
+    for (int i = 0; i < n; ++i)
+      if (oversampled[i])
+      {
+        signalPhase[0][i] = upL.process(intExtOut[0][i]);
+        signalPhase[1][i] = upR.process(intExtOut[1][i]);
+        zeroPhase[0][i] = upL.process(0.0);
+        zeroPhase[1][i] = upR.process(0.0);
+      }
+    for (int i = 0; i < n; ++i)
+      for (int c = 0; c < 2; ++c)
       {
         if (oversampled[i])
         {
-          signalPhase[i] = softClip((signalPhase[i] + signalPhase[i]) * kClipInputScale);
-          zeroPhase[i] = softClip((zeroPhase[i] + zeroPhase[i]) * kClipInputScale);
+          signalPhase[c][i] = softClip((signalPhase[c][i] + signalPhase[c][i]) * kClipInputScale);
+          zeroPhase[c][i] = softClip((zeroPhase[c][i] + zeroPhase[c][i]) * kClipInputScale);
         }
         else
           clipped[c][i] = softClip(intExtOut[c][i] * kClipInputScale);
       }
-      for (int i = 0; i < n; ++i)
-        if (oversampled[i])
-        {
-          clipped[c][i] = os.downsampler.process(signalPhase[i]);
-          os.downsampler.process(zeroPhase[i]);
-        }
-    }
+    for (int i = 0; i < n; ++i)
+      if (oversampled[i])
+      {
+        clipped[0][i] = downL.process(signalPhase[0][i]);
+        clipped[1][i] = downR.process(signalPhase[1][i]);
+        downL.process(zeroPhase[0][i]);
+        downR.process(zeroPhase[1][i]);
+      }
 
+    BiquadPair dc(dcBlocker[0], dcBlocker[1]);
     for (int i = 0; i < n; ++i)
     {
       double needleInputInt = meterInputInt[i], needleInputIntExt = meterInputIntExt[i];
       if (power[i] != 0)
       {
-        outputs[0][start + i] = static_cast<double>(dcBlocker[0].process(static_cast<float>(clipped[0][i]))) - offsetAfterFlip[i];
-        outputs[1][start + i] = static_cast<double>(dcBlocker[1].process(static_cast<float>(clipped[1][i]))) - offsetAfterFlip[i];
+        const Pair y = dc.process(makePair(clipped[0][i], clipped[1][i]));
+        outputs[0][start + i] = leftOf(y) - offsetAfterFlip[i];
+        outputs[1][start + i] = rightOf(y) - offsetAfterFlip[i];
       }
       else
       {
@@ -333,6 +359,7 @@ void VARNEL::ProcessBlock(double** inputs, double** outputs, int nFrames)
       audioPath.latestNeedleInt = vuMeterInt.Process(needleInputInt, GetSampleRate());
       audioPath.latestNeedleIntExt = vuMeterIntExt.Process(needleInputIntExt, GetSampleRate());
     }
+    dc.store();
   }
 
   // End of block: publish the needles, report a changed latency.

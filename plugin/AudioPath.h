@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <emmintrin.h>
+#include <limits>
 
 #include "Biquad.h"
 #include "ShapingCurves.h"
@@ -44,6 +45,61 @@ struct Pair
 inline Pair makePair(double left, double right) { return {_mm_set_pd(right, left)}; }
 inline double leftOf(Pair p) { return _mm_cvtsd_f64(p.v); }
 inline double rightOf(Pair p) { return _mm_cvtsd_f64(_mm_unpackhi_pd(p.v, p.v)); }
+
+inline __m128d broadcast(double v) { return _mm_set1_pd(v); }
+
+/** A left and a right Biquad section stepped as one pair (Biquad::process in each lane): each
+    input is rounded to a 32-bit float and widened, out = ff0 x in + state1, state1 = (ff1 x in +
+    state2) - fb1 x out, state2 = ff2 x in - fb2 x out, and out is rounded to 32 bits. The
+    states are taken from the two sections and handed back by store(). */
+class BiquadPair
+{
+public:
+  BiquadPair(Biquad& left, Biquad& right)
+  : mLeft(left), mRight(right), ff0(_mm_set_pd(right.ff0, left.ff0)), ff1(_mm_set_pd(right.ff1, left.ff1)),
+    ff2(_mm_set_pd(right.ff2, left.ff2)), fb1(_mm_set_pd(right.fb1, left.fb1)), fb2(_mm_set_pd(right.fb2, left.fb2)),
+    s1(_mm_set_pd(right.state1, left.state1)), s2(_mm_set_pd(right.state2, left.state2))
+  {
+  }
+  BiquadPair(const BiquadPair&) = delete;
+  BiquadPair& operator=(const BiquadPair&) = delete;
+
+  [[gnu::always_inline]] Pair process(Pair x)
+  {
+    const __m128d in = _mm_cvtps_pd(_mm_cvtpd_ps(x.v));
+    const __m128d out = _mm_add_pd(_mm_mul_pd(ff0, in), s1);
+    s1 = _mm_sub_pd(_mm_add_pd(_mm_mul_pd(ff1, in), s2), _mm_mul_pd(fb1, out));
+    s2 = _mm_sub_pd(_mm_mul_pd(ff2, in), _mm_mul_pd(fb2, out));
+    return {_mm_cvtps_pd(_mm_cvtpd_ps(out))};
+  }
+
+  /** A lane whose state is no longer finite restarts from zero. Used for the detector
+      high-passes: a non-finite key (or one beyond the 32-bit range) would stay in such a state
+      for good and silence that detector channel, and no reset clears these sections. The
+      result of the step that met it is passed on as it is. */
+  [[gnu::always_inline]] void restartNonFinite()
+  {
+    const __m128d magnitude = _mm_set1_pd(-0.0);
+    const __m128d inf = _mm_set1_pd(std::numeric_limits<double>::infinity());
+    const __m128d finite = _mm_and_pd(_mm_cmplt_pd(_mm_andnot_pd(magnitude, s1), inf),
+                                      _mm_cmplt_pd(_mm_andnot_pd(magnitude, s2), inf));
+    s1 = _mm_and_pd(s1, finite);
+    s2 = _mm_and_pd(s2, finite);
+  }
+
+  void store() const
+  {
+    mLeft.state1 = _mm_cvtsd_f64(s1);
+    mRight.state1 = _mm_cvtsd_f64(_mm_unpackhi_pd(s1, s1));
+    mLeft.state2 = _mm_cvtsd_f64(s2);
+    mRight.state2 = _mm_cvtsd_f64(_mm_unpackhi_pd(s2, s2));
+  }
+
+private:
+  Biquad& mLeft;
+  Biquad& mRight;
+  __m128d ff0, ff1, ff2, fb1, fb2, s1, s2;
+};
 
 /** The two curves of a character: the one for a clear sign bit, the one for a set sign bit. */
 inline void curvesOf(Character character, const float*& clear, const float*& set)
@@ -86,28 +142,34 @@ inline void curvesOf(Character character, const float*& clear, const float*& set
   return {_mm_or_pd(_mm_andnot_pd(signMask, y), _mm_and_pd(signMask, x.v))};
 }
 
+/** One curve step on two pairs. */
+[[gnu::always_inline]] inline void shapeBoth(Character character, Pair& a, Pair& b)
+{
+  a = applyShaperPair(character, a);
+  b = applyShaperPair(character, b);
+}
+
+/** The Opto step with its +12 dB on two pairs. */
+[[gnu::always_inline]] inline void optoBoth(Pair& a, Pair& b)
+{
+  shapeBoth(Character::Opto, a, b);
+  a.v = _mm_mul_pd(_mm_set1_pd(kOptoGain), a.v);
+  b.v = _mm_mul_pd(_mm_set1_pd(kOptoGain), b.v);
+}
+
 /** The character chain of a valid non-zero mode on two pairs (two samples), step by step side
     by side: the lookups of one sample do not wait for the other's. */
 [[gnu::always_inline]] inline void characterChainPairs(int32_t mode, Pair& a, Pair& b)
 {
-  auto step = [&a, &b](Character character) {
-    a = applyShaperPair(character, a);
-    b = applyShaperPair(character, b);
-  };
-  auto opto = [&a, &b, &step] {
-    step(Character::Opto);
-    a.v = _mm_mul_pd(_mm_set1_pd(kOptoGain), a.v);
-    b.v = _mm_mul_pd(_mm_set1_pd(kOptoGain), b.v);
-  };
   switch (mode)
   {
-    case 1: step(Character::VCA); break;
-    case 5: step(Character::FET); break;
-    case 6: step(Character::FET); step(Character::VCA); break;
-    case 10: opto(); break;
-    case 11: opto(); step(Character::VCA); break;
-    case 15: opto(); step(Character::FET); break;
-    default: opto(); step(Character::FET); step(Character::VCA); break; // 16
+    case 1: shapeBoth(Character::VCA, a, b); break;
+    case 5: shapeBoth(Character::FET, a, b); break;
+    case 6: shapeBoth(Character::FET, a, b); shapeBoth(Character::VCA, a, b); break;
+    case 10: optoBoth(a, b); break;
+    case 11: optoBoth(a, b); shapeBoth(Character::VCA, a, b); break;
+    case 15: optoBoth(a, b); shapeBoth(Character::FET, a, b); break;
+    default: optoBoth(a, b); shapeBoth(Character::FET, a, b); shapeBoth(Character::VCA, a, b); break; // 16
   }
 }
 
@@ -141,21 +203,6 @@ inline KneeRange kneeRangeOf(int32_t mode)
   }
 }
 
-/** The character chain of a valid non-zero mode, from the high-pass output h to the band-pass input. */
-inline double characterChain(int32_t mode, double h)
-{
-  switch (mode)
-  {
-    case 1: return applyShaper(Character::VCA, h);
-    case 5: return applyShaper(Character::FET, h);
-    case 6: return applyShaper(Character::VCA, applyShaper(Character::FET, h));
-    case 10: return kOptoGain * applyShaper(Character::Opto, h);
-    case 11: return applyShaper(Character::VCA, kOptoGain * applyShaper(Character::Opto, h));
-    case 15: return applyShaper(Character::FET, kOptoGain * applyShaper(Character::Opto, h));
-    default: return applyShaper(Character::VCA, applyShaper(Character::FET, kOptoGain * applyShaper(Character::Opto, h))); // 16
-  }
-}
-
 /** Applies the fixed detector gain of a valid non-zero mode to the band-pass output y. */
 inline double detectorGain(int32_t mode, double y)
 {
@@ -168,21 +215,6 @@ inline double detectorGain(int32_t mode, double y)
     case 16: return y * 2.2387211385683394; // +7 dB
     default: return y;                      // 1 and 10 have none
   }
-}
-
-/** One step of a detector high-pass. A non-finite key (or one beyond the 32-bit range) would
-    stay in the section's state for good and silence that detector channel, and no reset clears
-    these sections; so a state that has become non-finite restarts from zero. The result of
-    this one step is passed on as it is. */
-inline double detectorHighpassStep(Biquad& section, double g)
-{
-  const double h = static_cast<double>(section.process(static_cast<float>(g)));
-  if (!std::isfinite(section.state1) || !std::isfinite(section.state2))
-  {
-    section.state1 = 0.0;
-    section.state2 = 0.0;
-  }
-  return h;
 }
 
 /** True for the sums the character codes can make, 0 included. */

@@ -85,69 +85,78 @@ void RunProcessBlock(benchmark::State& state, Characters characters, bool oversa
 
 // The floor: per frame two log, four exp and two sin (four with Oversampling) as scalar calls,
 // ten biquad steps with their 32-bit conversions, twelve table lookups with interpolation, and
-// with Oversampling eight 33-product FIR sums in the fixed order. Each result feeds the next
-// frame, so nothing can be left out or hoisted.
+// with Oversampling eight 33-product FIR sums in the half-band's fixed order (each product
+// weighs the sum of a symmetric pair of inputs, the centre last). The data flow is the audio
+// path's: the second stage works on the first stage's output, the clipper on the second's, and
+// frames depend on each other only through the filters' states.
 void RunFloor(benchmark::State& state, bool oversampling)
 {
   static const Input noise(false);
-  Biquad filters[10];
-  for (int f = 0; f < 10; ++f) filters[f].setBiquad(f < 6 ? 2 : 1, (f < 2 ? 5000.0 : f < 6 ? 1500.0 : 20.0) / kRate, 0.5, 0.0);
-  // The FIR's input history, 33 taps apart by two as the half-band's nonzero taps are.
-  constexpr int kHistory = 256;
-  double history[4][kHistory] = {};
+  Biquad highpass[2][2], bandpass[2][2], dc[2];
+  for (int st = 0; st < 2; ++st)
+    for (int c = 0; c < 2; ++c)
+    {
+      highpass[st][c].setBiquad(1, 20.0 / kRate, 0.707, 0.0);
+      bandpass[st][c].setBiquad(2, 1500.0 / kRate, 0.05, 0.0);
+    }
+  for (Biquad& f : dc) f.setBiquad(2, 5000.0 / kRate, 0.0005, 0.0);
+  // Four FIR input rings per channel (interpolation and decimation, signal and zero phase).
+  constexpr int kRing = 256;
+  static double ring[2][4][kRing];
   int head = 0;
-  double carry = 0.0;
   std::vector<double> out(static_cast<size_t>(kBlock) * 2);
   int k = 0;
   for (auto _ : state)
   {
-    const double* l = noise.data[0].data() + static_cast<size_t>(k) * kBlock;
-    const double* r = noise.data[1].data() + static_cast<size_t>(k) * kBlock;
+    const double* in[2] = {noise.data[0].data() + static_cast<size_t>(k) * kBlock,
+                           noise.data[1].data() + static_cast<size_t>(k) * kBlock};
     for (int i = 0; i < kBlock; ++i)
     {
-      const double x[2] = {l[i] + carry * 1e-30, r[i] + carry * 1e-30};
-      double v[2];
-      for (int c = 0; c < 2; ++c)
+      double s[2] = {in[0][i], in[1][i]};
+      for (int st = 0; st < 2; ++st)
       {
-        // Detector of each stage: high-pass, three curves, band-pass.
-        double h = filters[6 + c].process(static_cast<float>(x[c]));
-        h = applyShaper(Character::VCA, applyShaper(Character::FET, applyShaper(Character::Opto, h)));
-        v[c] = filters[2 + c].process(static_cast<float>(h));
-        double h2 = filters[8 + c].process(static_cast<float>(x[c] * 0.5));
-        h2 = applyShaper(Character::VCA, applyShaper(Character::FET, applyShaper(Character::Opto, h2)));
-        v[c] += filters[4 + c].process(static_cast<float>(h2));
+        double y[2];
+        for (int c = 0; c < 2; ++c)
+        {
+          const double h = highpass[st][c].process(static_cast<float>(s[c]));
+          const double v = applyShaper(Character::VCA, applyShaper(Character::FET, 3.9810717055349722 * applyShaper(Character::Opto, h)));
+          y[c] = bandpass[st][c].process(static_cast<float>(v));
+        }
+        const double d = std::log(std::fabs(y[0] > y[1] ? y[0] : y[1])) * 8.685889638065037;
+        const double gain = std::exp(d * -0.01 * 0.1151292546497);
+        const double meter = std::exp((d + d) * -0.01 * 0.1151292546497);
+        s[0] = s[0] * gain;
+        s[1] = s[1] * gain + meter * 1e-300;
       }
-      // Two stages: a log, the gain factor and the meter factor each.
-      const double d1 = std::log(std::fabs(v[0]) + 1e-9);
-      const double d2 = std::log(std::fabs(v[1]) + 1e-9);
-      const double g1 = std::exp(d1 * 0.01) * std::exp(d1 * 0.02);
-      const double g2 = std::exp(d2 * 0.01) * std::exp(d2 * 0.02);
+      head = (head + 1) & (kRing - 1);
       for (int c = 0; c < 2; ++c)
       {
-        const double s = x[c] * (c ? g2 : g1);
         double y;
         if (oversampling)
         {
-          // Per channel: interpolation and decimation, each at the signal and the zero phase.
-          double acc[4];
+          double phase[4];
           for (int f = 0; f < 4; ++f)
           {
-            double* hist = history[f];
-            hist[(head + f) % kHistory] = f == 0 ? s : f == 2 ? 0.0 : carry;
+            double* r = ring[c][f];
+            r[head] = f == 0 ? s[c] : f == 2 ? phase[0] : f == 3 ? phase[1] : 0.0;
+            // The half-band's order: the pairs of odd taps k and 128 - k, then the centre.
             double a = 0.0;
-            for (int t = 0; t < 33; ++t) a = a + hist[(head + 2 * t) % kHistory] * osaa_detail::kCoefs[(2 * t + 1) % 65];
-            acc[f] = a;
+            for (int t = 0; t < 32; ++t)
+            {
+              const int tap = 2 * t + 1;
+              a = a + (r[(head - tap) & (kRing - 1)] + r[(head - 128 + tap) & (kRing - 1)]) * osaa_detail::kCoefs[tap];
+            }
+            a = a + r[(head - 64) & (kRing - 1)] * osaa_detail::kCoefs[64];
+            phase[f] = f < 2 ? std::sin(a * 0.1) : a;
           }
-          y = std::sin(acc[0] * 0.1) + std::sin(acc[1] * 0.1) + acc[2] + acc[3];
+          y = phase[2];
         }
         else
         {
-          y = std::sin(s * 0.1);
+          y = std::sin(s[c] * 0.1);
         }
-        out[static_cast<size_t>(2 * i + c)] = filters[c].process(static_cast<float>(y));
-        carry = out[static_cast<size_t>(2 * i + c)];
+        out[static_cast<size_t>(2 * i + c)] = dc[c].process(static_cast<float>(y));
       }
-      head = (head + 1) % kHistory;
     }
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
@@ -188,6 +197,15 @@ public:
       std::printf("%-52s %12.1f %8.2f\n", name.c_str(), ns, ns / floor);
     }
     std::printf("%-52s %12.1f\n%-52s %12.1f\n", "floor, plain path", plainFloor, "floor, oversampled path", overFloor);
+    // Silence against noise on the same path: subnormal values must not slow it down.
+    for (const auto& [name, ns] : mNsPerFrame)
+    {
+      const size_t at = name.find(", silence");
+      if (at == std::string::npos) continue;
+      const auto noisy = mNsPerFrame.find(name.substr(0, at));
+      if (noisy != mNsPerFrame.end())
+        std::printf("%-52s %21.2f\n", (name.substr(name.find('/') + 1) + " / on noise").c_str(), ns / noisy->second);
+    }
   }
 
 private:

@@ -204,11 +204,13 @@ bool AudioFileWriter::Write(const float* interleaved, int64_t nFrames, std::stri
   if (mCountClips)
   {
     const int64_t n = nFrames * mChannels;
+    int64_t clipped = 0;
     for (int64_t i = 0; i < n; ++i)
     {
       const double v = interleaved[i];
-      if (v > mClipHigh || v < mClipLow) ++mClipped;
+      clipped += static_cast<int64_t>((v > mClipHigh) | (v < mClipLow));
     }
+    mClipped += clipped;
   }
   if (sf_writef_float(mFile, interleaved, nFrames) != nFrames)
   {

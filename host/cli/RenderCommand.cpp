@@ -267,6 +267,32 @@ std::string GainReductionText(double lowestMeter, bool active)
   return text;
 }
 
+/** Interleaved frames to one buffer per channel. */
+void Deinterleave(const float* interleaved, int channels, int n, std::vector<float>* planar)
+{
+  if (channels == 1)
+    std::copy(interleaved, interleaved + n, planar[0].begin());
+  else
+    for (int i = 0; i < n; ++i)
+    {
+      planar[0][static_cast<size_t>(i)] = interleaved[2 * i];
+      planar[1][static_cast<size_t>(i)] = interleaved[2 * i + 1];
+    }
+}
+
+/** n frames from offset of one buffer per channel, interleaved. */
+void Interleave(const std::vector<float>* planar, int offset, int channels, int n, float* interleaved)
+{
+  if (channels == 1)
+    std::copy(planar[0].begin() + offset, planar[0].begin() + offset + n, interleaved);
+  else
+    for (int i = 0; i < n; ++i)
+    {
+      interleaved[2 * i] = planar[0][static_cast<size_t>(offset + i)];
+      interleaved[2 * i + 1] = planar[1][static_cast<size_t>(offset + i)];
+    }
+}
+
 class ProgressBar
 {
 public:
@@ -466,6 +492,8 @@ int Render(const Options& o)
   int64_t blockIndex = 0;
   double lowestInt = std::numeric_limits<double>::infinity(), lowestIntExt = lowestInt;
   bool everActiveInt = false, everActiveIntExt = false;
+  // Only this renderer changes the settings; it looks again after each change.
+  bool activeInt = StageActive(*instance, false), activeIntExt = StageActive(*instance, true);
 
   while (position < end)
   {
@@ -477,11 +505,15 @@ int Render(const Options& o)
     }
     // Changes due at this frame land before it; the block ends at the next one.
     while (nextAutomation < automations.size() && automations[nextAutomation].frame <= position)
+    {
       if (!ApplySetting(*instance, params, automations[nextAutomation++].setting, error))
       {
         Error(error);
         return kExitUsage;
       }
+      activeInt = StageActive(*instance, false);
+      activeIntExt = StageActive(*instance, true);
+    }
     int n = static_cast<int>(std::min<int64_t>(block, end - position));
     if (nextAutomation < automations.size() && automations[nextAutomation].frame < position + n)
       n = static_cast<int>(automations[nextAutomation].frame - position);
@@ -498,9 +530,8 @@ int Render(const Options& o)
       }
       got = static_cast<int>(r);
     }
-    for (int i = 0; i < n; ++i)
-      for (int c = 0; c < channels; ++c)
-        inPlanar[c][static_cast<size_t>(i)] = i < got ? inInterleaved[static_cast<size_t>(i) * channels + c] : 0.0f;
+    Deinterleave(inInterleaved.data(), channels, got, inPlanar);
+    for (int c = 0; c < channels; ++c) std::fill(inPlanar[c].begin() + got, inPlanar[c].begin() + n, 0.0f);
     int keyGot = 0;
     if (!sideChainEnded)
     {
@@ -539,12 +570,12 @@ int Render(const Options& o)
 
     double meterInt = 0.0, meterIntExt = 0.0;
     ReadMeters(*instance, meterInt, meterIntExt);
-    if (StageActive(*instance, false))
+    if (activeInt)
     {
       everActiveInt = true;
       lowestInt = std::min(lowestInt, meterInt);
     }
-    if (StageActive(*instance, true))
+    if (activeIntExt)
     {
       everActiveIntExt = true;
       lowestIntExt = std::min(lowestIntExt, meterIntExt);
@@ -557,9 +588,7 @@ int Render(const Options& o)
     const int dropped = static_cast<int>(std::min<int64_t>(skip, n));
     skip -= dropped;
     const int keep = static_cast<int>(std::min<int64_t>(n - dropped, total - written));
-    for (int i = 0; i < keep; ++i)
-      for (int c = 0; c < channels; ++c)
-        outInterleaved[static_cast<size_t>(i) * channels + c] = outPlanar[c][static_cast<size_t>(dropped + i)];
+    Interleave(outPlanar, dropped, channels, keep, outInterleaved.data());
     if (!output.Write(outInterleaved.data(), keep, error))
     {
       Error(error);

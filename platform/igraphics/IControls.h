@@ -67,10 +67,6 @@ public:
   /** Where the bubble was when last drawn (empty if hidden then): redrawn when it moves or hides. */
   const IRECT& GetDrawnRECT() const { return mDrawnRECT; }
   void MarkDrawn() { mDrawnRECT = mHide ? IRECT() : mRECT; }
-  void ForgetCaller(const IControl* pControl)
-  {
-    if (mCaller == pControl) mCaller = nullptr;
-  }
 
 private:
   IText mText;

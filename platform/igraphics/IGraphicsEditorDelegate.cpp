@@ -68,7 +68,13 @@ void* IGEditorDelegate::OpenWindow(void* pParent)
     mCurrent = {mGraphics->Width(), mGraphics->Height(), mGraphics->GetDrawScale()};
     mLimits = {mGraphics->GetMinWidth(), mGraphics->GetMaxWidth(), mGraphics->GetMinHeight(),
                mGraphics->GetMaxHeight(), mGraphics->GetMinScale(), mGraphics->GetMaxScale()};
-    mHasPending = false;
+    // A restore that arrived while the editor was opening found it closed and only changed the
+    // remembered size: it still has to reach the editor.
+    const EditorSize& latest = mRemembered;
+    const bool restoredMeanwhile =
+      latest.width != remembered.width || latest.height != remembered.height || latest.scale != remembered.scale;
+    mPending = latest;
+    mHasPending = restoredMeanwhile && latest.width != 0 && latest.height != 0 && latest.scale != 0.f;
   }
   mTimerId = RunLoop::Main().AddTimer(kParamChangeTimerSeconds, [this] { OnParamChangeTimer(); });
   return view;
@@ -182,7 +188,15 @@ int IGEditorDelegate::UnserializeEditorState(const IByteChunk& chunk, int startP
 
   if (OnUIThread() && mGraphics)
   {
-    if (applicable) mGraphics->Resize(width, height, scale);
+    if (applicable)
+    {
+      {
+        // This restore is newer than any one still waiting for the timer.
+        std::lock_guard<std::mutex> lock(mSizeMutex);
+        mHasPending = false;
+      }
+      mGraphics->Resize(width, height, scale);
+    }
     return pos;
   }
   std::lock_guard<std::mutex> lock(mSizeMutex);

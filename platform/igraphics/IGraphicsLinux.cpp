@@ -6,7 +6,6 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 
@@ -192,7 +191,6 @@ void IGraphicsLinux::ProcessEvents()
   {
     XEvent event;
     XNextEvent(dpy, &event);
-    if (event.type < 30) fprintf(stderr, "DBG event %d\n", event.type);
     const float s = GetTotalScale();
     switch (event.type)
     {

@@ -1,11 +1,24 @@
 #include "IPlugAAX.h"
 
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <string>
 
 #include "AAX_IAutomationDelegate.h"
 #include "AAX_IController.h"
+
+namespace
+{
+/** The nearest 32-bit float; a stored value beyond the float range becomes an infinity of its sign
+    instead of an undefined conversion. */
+float ToFloat(double value)
+{
+  if (value > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
+  if (value < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(value);
+}
+} // namespace
 
 namespace iplug
 {
@@ -272,8 +285,8 @@ AAX_Result IPlugAAX::CompareActiveChunk(const AAX_SPlugInChunk* chunk, AAX_CBool
       *isEqual = 0;
       break;
     }
-    const float storedValue = static_cast<float>(value);
-    const float currentValue = static_cast<float>(GetParam(i)->Value());
+    const float storedValue = ToFloat(value);
+    const float currentValue = ToFloat(GetParam(i)->Value());
     if (!(std::fabs(storedValue - currentValue) < 1e-5))
     {
       *isEqual = 0;

@@ -34,6 +34,7 @@ void IPlugProcessor::EnlargeBuffers(int nFrames)
   {
     mInputBuffers[c].assign(size, 0.0);
     mInputPtrs[c] = mInputBuffers[c].data();
+    mSilentFrames[c] = nFrames;
   }
   for (int c = 0; c < kNumProcessOutputs; ++c)
   {
@@ -57,9 +58,16 @@ void IPlugProcessor::ConvertInputs(const float* const* inputs, const float* side
     const float* in = c < kMaxMainChannels ? (c < nIn && inputs ? inputs[c] : nullptr) : (c == 2 ? sideChain : nullptr);
     double* buffer = mInputPtrs[c];
     if (in)
+    {
       for (size_t i = 0; i < n; ++i) buffer[i] = static_cast<double>(in[i]);
-    else
-      std::fill(buffer, buffer + n, 0.0);
+      mSilentFrames[c] = 0;
+    }
+    else if (mSilentFrames[c] < nFrames)
+    {
+      // Silence stays in place from block to block (nothing writes the input buffers).
+      std::fill(buffer + mSilentFrames[c], buffer + n, 0.0);
+      mSilentFrames[c] = nFrames;
+    }
   }
 }
 

@@ -104,6 +104,8 @@ private:
   std::vector<double> mOutputBuffers[kNumProcessOutputs];
   double* mInputPtrs[kNumProcessInputs] = {};
   double* mOutputPtrs[kNumProcessOutputs] = {};
+  // Leading frames of each input buffer known to hold silence.
+  int mSilentFrames[kNumProcessInputs] = {};
 
   // The master bypass: per main channel the last `latency` input samples, oldest first. It is
   // fed with every block, so engaging the bypass continues the input with the same delay as the

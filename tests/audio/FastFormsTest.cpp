@@ -14,6 +14,17 @@ using audiotest::SameBits;
 
 namespace
 {
+/** The chain of a mode written plainly with the scalar lookup. */
+double ScalarChain(int mode, double h)
+{
+  const bool vca = mode % 5 == 1, fet = (mode % 10) >= 5, opto = mode >= 10;
+  double v = h;
+  if (opto) v = 3.9810717055349722 * applyShaper(Character::Opto, v);
+  if (fet) v = applyShaper(Character::FET, v);
+  if (vca) v = applyShaper(Character::VCA, v);
+  return v;
+}
+
 std::vector<double> ShaperInputs()
 {
   const double inf = std::numeric_limits<double>::infinity();
@@ -59,9 +70,9 @@ TEST(FastForms, ChainPairMatchesTheScalarChain)
     for (size_t i = 0; i + 1 < inputs.size(); i += 2)
     {
       const Pair y = characterChainPair(mode, makePair(inputs[i], inputs[i + 1]));
-      ASSERT_TRUE(SameBits(leftOf(y), characterChain(mode, inputs[i]))) << mode << " " << inputs[i];
-      ASSERT_TRUE(SameBits(rightOf(y), characterChain(mode, inputs[i + 1]))) << mode << " " << inputs[i + 1];
-      ASSERT_EQ(std::signbit(rightOf(y)), std::signbit(characterChain(mode, inputs[i + 1])));
+      ASSERT_TRUE(SameBits(leftOf(y), ScalarChain(mode, inputs[i]))) << mode << " " << inputs[i];
+      ASSERT_TRUE(SameBits(rightOf(y), ScalarChain(mode, inputs[i + 1]))) << mode << " " << inputs[i + 1];
+      ASSERT_EQ(std::signbit(rightOf(y)), std::signbit(ScalarChain(mode, inputs[i + 1])));
     }
 }
 

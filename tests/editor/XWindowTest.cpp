@@ -217,6 +217,14 @@ bool Near(uint32_t a, uint32_t b)
   return true;
 }
 
+/** The editor's view shows the face: plain places match the artwork and the Power switch's LED is lit. */
+bool Drawn(const std::vector<uint32_t>& pixels, const Background& bg)
+{
+  for (auto [x, y] : {std::pair{500, 8}, std::pair{12, 200}, std::pair{985, 120}, std::pair{430, 300}})
+    if (!Near(pixels[static_cast<size_t>(y * 998 + x)], bg.At(x, y))) return false;
+  return !Near(pixels[static_cast<size_t>(150 * 998 + 300)], bg.At(300, 150));
+}
+
 /** Points inside a switch (its LED and its button) that show the switch, not the face. */
 std::vector<std::pair<int, int>> SwitchPoints(const varnel_editor::ControlSpec& s)
 {
@@ -254,8 +262,7 @@ TEST(XWindowTest, ClickingPowerInARealWindowHidesTheSwitchesAndIsSaved)
     if (window)
     {
       before = Capture(d, window, w, h);
-      if (!before.empty() && w == 998 && h == 386 && !Near(before[static_cast<size_t>(142 + 8) * 998 + 300], bg.At(300, 150)))
-        break;
+      if (!before.empty() && w == 998 && h == 386 && Drawn(before, bg)) break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
