@@ -203,12 +203,13 @@ bool AudioFileWriter::Write(const float* interleaved, int64_t nFrames, std::stri
   if (nFrames <= 0) return true;
   if (mCountClips)
   {
-    const int64_t n = nFrames * mChannels;
-    int64_t clipped = 0;
-    for (int64_t i = 0; i < n; ++i)
+    const int n = static_cast<int>(nFrames) * mChannels; // a block: at most 65536 x 2
+    const double high = mClipHigh, low = mClipLow;
+    int clipped = 0;
+    for (int i = 0; i < n; ++i)
     {
       const double v = interleaved[i];
-      clipped += static_cast<int64_t>((v > mClipHigh) | (v < mClipLow));
+      clipped += static_cast<int>(v > high) + static_cast<int>(v < low);
     }
     mClipped += clipped;
   }
@@ -271,21 +272,21 @@ void AudioFileWriter::Abort()
   }
 }
 
-bool ResolveOutputFormat(const std::string& spec, int inputFormat, int channels, int sampleRate, int& format,
+bool ResolveOutputFormat(const std::string& formatText, int inputFormat, int channels, int sampleRate, int& format,
                          std::string& error)
 {
   const int inputType = inputFormat & SF_FORMAT_TYPEMASK;
   const int inputEncoding = inputFormat & SF_FORMAT_SUBMASK;
   const int inputEndian = inputFormat & SF_FORMAT_ENDMASK;
 
-  std::string typeName = spec, encodingName;
-  if (const size_t colon = spec.find(':'); colon != std::string::npos)
+  std::string typeName = formatText, encodingName;
+  if (const size_t colon = formatText.find(':'); colon != std::string::npos)
   {
-    typeName = spec.substr(0, colon);
-    encodingName = spec.substr(colon + 1);
+    typeName = formatText.substr(0, colon);
+    encodingName = formatText.substr(colon + 1);
     if (encodingName.empty())
     {
-      error = "--format '" + spec + "': the encoding after ':' is missing";
+      error = "--format '" + formatText + "': the encoding after ':' is missing";
       return false;
     }
   }
@@ -297,7 +298,7 @@ bool ResolveOutputFormat(const std::string& spec, int inputFormat, int channels,
     const NamedFormat* t = Find(std::begin(kTypes), std::end(kTypes), typeName);
     if (!t)
     {
-      error = "--format '" + spec + "': unknown file type '" + typeName + "'; " + FormatHelp();
+      error = "--format '" + formatText + "': unknown file type '" + typeName + "'; " + FormatHelp();
       return false;
     }
     if (t->value != inputType) endian = SF_ENDIAN_FILE;
@@ -309,7 +310,7 @@ bool ResolveOutputFormat(const std::string& spec, int inputFormat, int channels,
     const NamedFormat* e = Find(std::begin(kEncodings), std::end(kEncodings), encodingName);
     if (!e)
     {
-      error = "--format '" + spec + "': unknown encoding '" + encodingName + "'; " + FormatHelp();
+      error = "--format '" + formatText + "': unknown encoding '" + encodingName + "'; " + FormatHelp();
       return false;
     }
     int encoding = e->value;
@@ -320,7 +321,7 @@ bool ResolveOutputFormat(const std::string& spec, int inputFormat, int channels,
     format = type | encoding | endian;
     if (!Check(format, channels, sampleRate))
     {
-      error = "--format '" + spec + "': " + DescribeFormat(type | encoding) + " cannot be written with " +
+      error = "--format '" + formatText + "': " + DescribeFormat(type | encoding) + " cannot be written with " +
               std::to_string(channels) + " channel(s) at " + std::to_string(sampleRate) + " Hz";
       return false;
     }
@@ -333,9 +334,9 @@ bool ResolveOutputFormat(const std::string& spec, int inputFormat, int channels,
     format = type | encoding | endian;
     if (Check(format, channels, sampleRate)) return true;
   }
-  error = spec.empty() ? "the input's format (" + DescribeFormat(inputFormat) +
+  error = formatText.empty() ? "the input's format (" + DescribeFormat(inputFormat) +
                              ") cannot be written; choose one with --format"
-                       : "--format '" + spec + "': no encoding of this type fits " + std::to_string(channels) +
+                       : "--format '" + formatText + "': no encoding of this type fits " + std::to_string(channels) +
                              " channel(s) at " + std::to_string(sampleRate) + " Hz";
   return false;
 }

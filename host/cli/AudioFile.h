@@ -70,7 +70,7 @@ private:
 };
 
 /** Resolves a --format value (TYPE, TYPE:ENCODING or :ENCODING) against the input's format. */
-bool ResolveOutputFormat(const std::string& spec, int inputFormat, int channels, int sampleRate, int& format,
+bool ResolveOutputFormat(const std::string& formatText, int inputFormat, int channels, int sampleRate, int& format,
                          std::string& error);
 
 /** The names --format accepts, for the help text. */

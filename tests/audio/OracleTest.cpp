@@ -99,7 +99,7 @@ void MakeInput(std::mt19937_64& rng, Signal kind, int n, Buffers& b)
   return ::testing::AssertionSuccess();
 }
 
-struct SessionSpec
+struct Session
 {
   uint64_t seed;
   host::Layout layout;
@@ -107,10 +107,10 @@ struct SessionSpec
   bool midBlockChanges;
 };
 
-void RunSession(const SessionSpec& spec)
+void RunSession(const Session& session)
 {
-  std::mt19937_64 rng(spec.seed);
-  Rig fastRig(spec.layout, spec.sampleRate), plainRig(spec.layout, spec.sampleRate);
+  std::mt19937_64 rng(session.seed);
+  Rig fastRig(session.layout, session.sampleRate), plainRig(session.layout, session.sampleRate);
   VARNEL& fast = fastRig.plug();
   VARNEL& plain = plainRig.plug();
   std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -142,7 +142,7 @@ void RunSession(const SessionSpec& spec)
         SetSlot(plain, slot, v);
       }
     std::vector<Event> events;
-    if (spec.midBlockChanges && n > 1)
+    if (session.midBlockChanges && n > 1)
       for (int k = 0, count = static_cast<int>(rng() % 6); k < count; ++k)
       {
         const int slot = static_cast<int>(rng() % kNumHostParams);
@@ -152,10 +152,10 @@ void RunSession(const SessionSpec& spec)
     {
       fast.OnReset();
       reference::OnReset(plain);
-      ASSERT_EQ(CompareAudioState(fast, plain), "") << "after a reset, seed " << spec.seed;
+      ASSERT_EQ(CompareAudioState(fast, plain), "") << "after a reset, seed " << session.seed;
     }
     ASSERT_TRUE(RunBoth(fast, plain, fb, pb, n, events))
-        << "seed " << spec.seed << " block " << block << " frames " << n << " signal " << static_cast<int>(kind);
+        << "seed " << session.seed << " block " << block << " frames " << n << " signal " << static_cast<int>(kind);
   }
 }
 } // namespace
@@ -164,14 +164,14 @@ void RunSession(const SessionSpec& spec)
 // samples included), resets, and changes at random samples within blocks.
 TEST(Oracle, RandomSessionsMatchThePlainForm)
 {
-  const SessionSpec specs[] = {
+  const Session sessions[] = {
       {1, host::Layout::kStereo, 48000.0, false},  {2, host::Layout::kStereo, 44100.0, true},
       {3, host::Layout::kMono, 48000.0, true},     {4, host::Layout::kStereo, 96000.0, true},
       {5, host::Layout::kStereo, 48000.0, true},   {6, host::Layout::kMono, 44100.0, false},
       {7, host::Layout::kStereo, 192000.0, true},  {8, host::Layout::kStereo, 22050.0, true},
       {9, host::Layout::kStereo, 48000.0, true},   {10, host::Layout::kStereo, 88200.0, true},
   };
-  for (const SessionSpec& spec : specs) RunSession(spec);
+  for (const Session& session : sessions) RunSession(session);
 }
 
 // Each fixed combination of characters and paths over a longer stretch of one steady signal:

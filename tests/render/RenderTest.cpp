@@ -4,6 +4,7 @@
 #include <sndfile.h>
 
 #include <dirent.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -268,7 +269,7 @@ TEST_F(RenderTest, FormatOption)
   WriteAudio(Path("in.wav"), MakeSignal(SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 48000, 2000));
   struct Case
   {
-    const char* spec;
+    const char* value;
     int status;
     int expected;
   } cases[] = {
@@ -281,12 +282,12 @@ TEST_F(RenderTest, FormatOption)
   for (const Case& c : cases)
   {
     unlink(Path("out").c_str());
-    const Result r = Varnel({"render", Path("in.wav"), Path("out"), "--quiet", "--format", c.spec});
-    EXPECT_EQ(r.status, c.status) << c.spec << ": " << r.err;
-    if (c.status == 0) { EXPECT_EQ(ReadAudio(Path("out")).format, c.expected) << c.spec; }
+    const Result r = Varnel({"render", Path("in.wav"), Path("out"), "--quiet", "--format", c.value});
+    EXPECT_EQ(r.status, c.status) << c.value << ": " << r.err;
+    if (c.status == 0) { EXPECT_EQ(ReadAudio(Path("out")).format, c.expected) << c.value; }
     else
     {
-      EXPECT_FALSE(Exists(Path("out"))) << c.spec;
+      EXPECT_FALSE(Exists(Path("out"))) << c.value;
       EXPECT_NE(r.err.find("--format"), std::string::npos) << r.err;
     }
   }
@@ -563,6 +564,43 @@ TEST_F(RenderTest, Summary)
     EXPECT_NE(r.out.find(part), std::string::npos) << part << " in " << r.out;
   const Result off = Varnel({"render", Path("in.wav"), Path("out.wav")});
   EXPECT_NE(off.out.find("lowest meters: Int off, Int/Ext off"), std::string::npos) << off.out;
+}
+
+// On a terminal the progress bar shows percent and realtime factor on stderr, and the line is
+// cleared at the end; --quiet shows neither bar nor summary.
+TEST_F(RenderTest, ProgressBarOnlyOnATerminal)
+{
+  WriteAudio(Path("in.wav"), MakeSignal(SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 48000, 48000));
+  for (const bool quiet : {false, true})
+  {
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+    {
+      std::string binary = VARNEL_BINARY, render = "render", in = Path("in.wav"), out = Path("out.wav"), q = "--quiet";
+      char* argv[] = {binary.data(), render.data(), in.data(), out.data(), quiet ? q.data() : nullptr, nullptr};
+      execv(binary.c_str(), argv);
+      _exit(127);
+    }
+    std::string terminal;
+    char buffer[256];
+    ssize_t got;
+    while ((got = read(master, buffer, sizeof buffer)) > 0) terminal.append(buffer, static_cast<size_t>(got));
+    close(master);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << terminal;
+    if (quiet)
+      EXPECT_EQ(terminal, "");
+    else
+    {
+      EXPECT_NE(terminal.find("100%"), std::string::npos) << terminal;
+      EXPECT_NE(terminal.find("x realtime"), std::string::npos) << terminal;
+      EXPECT_NE(terminal.find("\r\033[K"), std::string::npos) << "the bar is cleared";
+      EXPECT_NE(terminal.find("rendered 1.00 s"), std::string::npos) << terminal;
+    }
+  }
 }
 
 // `varnel params` and the help texts.
