@@ -122,7 +122,7 @@ std::vector<AssertReport> Bundle::Services::Reports() const
   return mReports;
 }
 
-std::shared_ptr<Bundle> Bundle::Load(const std::string& bundlePath, std::string& error)
+std::shared_ptr<Bundle> Bundle::Load(const std::string& bundlePath, std::string& error, CodeLifetime lifetime)
 {
   // Whatever fails below, the destructor undoes what was done.
   std::shared_ptr<Bundle> bundle(new Bundle);
@@ -130,7 +130,8 @@ std::shared_ptr<Bundle> Bundle::Load(const std::string& bundlePath, std::string&
 
   const fs::path object = fs::path(bundlePath) / "Contents" / bundle->mInfo.executable;
   dlerror();
-  bundle->mHandle = dlopen(object.c_str(), RTLD_NOW | RTLD_LOCAL);
+  const int keep = lifetime == CodeLifetime::kUntilExit ? RTLD_NODELETE : 0;
+  bundle->mHandle = dlopen(object.c_str(), RTLD_NOW | RTLD_LOCAL | keep);
   if (!bundle->mHandle)
   {
     const char* why = dlerror();

@@ -49,8 +49,19 @@ std::string DefaultBundlePath();
 class Bundle
 {
 public:
+  /** How long the shared object's code stays in the process. */
+  enum class CodeLifetime
+  {
+    /** Unloaded with the last holder. */
+    kUntilUnused,
+    /** Shut down with the last holder but kept mapped until the process ends: for a library that may
+        leave callbacks behind in process-wide libraries (an editor's fonts in the drawing library's caches). */
+    kUntilExit
+  };
+
   /** Loads and registers a bundle; null with a message in error when any step fails (nothing stays loaded). */
-  static std::shared_ptr<Bundle> Load(const std::string& bundlePath, std::string& error);
+  static std::shared_ptr<Bundle> Load(const std::string& bundlePath, std::string& error,
+                                      CodeLifetime lifetime = CodeLifetime::kUntilUnused);
 
   ~Bundle();
   Bundle(const Bundle&) = delete;

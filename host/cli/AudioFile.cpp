@@ -5,9 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <vector>
 
 namespace cli
 {
@@ -79,19 +77,6 @@ bool IsFloatingEncoding(int subtype)
          subtype == SF_FORMAT_MPEG_LAYER_III;
 }
 
-std::string DirectoryOf(const std::string& path)
-{
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string BaseNameOf(const std::string& path)
-{
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 } // namespace
 
 AudioFileReader::~AudioFileReader()
@@ -153,33 +138,16 @@ AudioFileWriter::~AudioFileWriter() { Abort(); }
 
 bool AudioFileWriter::Open(const std::string& target, int format, int channels, int sampleRate, std::string& error)
 {
-  struct stat st{};
-  if (stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-  {
-    error = "the output " + Quote(target) + " is a directory";
-    return false;
-  }
-  mTarget = target;
-  const std::string pattern = DirectoryOf(target) + "/." + BaseNameOf(target) + ".varnel-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int fd = mkstemp(name.data());
-  if (fd < 0)
-  {
-    error = "cannot create a temporary file in " + Quote(DirectoryOf(target)) + ": " + std::strerror(errno);
-    return false;
-  }
-  mTempPath = name.data();
-
+  if (!mReplace.Create(target, "the output", error)) return false;
   SF_INFO info{};
   info.format = format;
   info.channels = channels;
   info.samplerate = sampleRate;
-  mFile = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
+  mFile = sf_open_fd(mReplace.Descriptor(), SFM_WRITE, &info, SF_TRUE);
   if (!mFile)
   {
     error = "cannot write " + DescribeFormat(format) + " to " + Quote(target) + ": " + sf_strerror(nullptr);
-    close(fd);
+    close(mReplace.Descriptor());
     Abort();
     return false;
   }
@@ -215,7 +183,7 @@ bool AudioFileWriter::Write(const float* interleaved, int64_t nFrames, std::stri
   }
   if (sf_writef_float(mFile, interleaved, nFrames) != nFrames)
   {
-    error = "writing " + Quote(mTarget) + " failed: " + sf_strerror(mFile);
+    error = "writing " + Quote(mReplace.Target()) + " failed: " + sf_strerror(mFile);
     return false;
   }
   return true;
@@ -232,30 +200,11 @@ bool AudioFileWriter::Commit(std::string& error)
   mFile = nullptr;
   if (closed != 0)
   {
-    error = "finishing " + Quote(mTarget) + " failed: " + sf_error_number(closed);
+    error = "finishing " + Quote(mReplace.Target()) + " failed: " + sf_error_number(closed);
     Abort();
     return false;
   }
-  // A new file gets the usual permissions; a replaced one keeps its own.
-  struct stat st{};
-  mode_t mode;
-  if (stat(mTarget.c_str(), &st) == 0)
-    mode = st.st_mode & 07777;
-  else
-  {
-    const mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  }
-  chmod(mTempPath.c_str(), mode);
-  if (std::rename(mTempPath.c_str(), mTarget.c_str()) != 0)
-  {
-    error = "cannot move the output into place as " + Quote(mTarget) + ": " + std::strerror(errno);
-    Abort();
-    return false;
-  }
-  mTempPath.clear();
-  return true;
+  return mReplace.Replace(error);
 }
 
 void AudioFileWriter::Abort()
@@ -265,11 +214,7 @@ void AudioFileWriter::Abort()
     sf_close(mFile);
     mFile = nullptr;
   }
-  if (!mTempPath.empty())
-  {
-    unlink(mTempPath.c_str());
-    mTempPath.clear();
-  }
+  mReplace.Discard();
 }
 
 bool ResolveOutputFormat(const std::string& formatText, int inputFormat, int channels, int sampleRate, int& format,

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ReplaceFile.h"
+
 namespace cli
 {
 /** An input file opened for reading floats. */
@@ -55,12 +57,11 @@ public:
   void Abort();
 
   int64_t ClippedSamples() const { return mClipped; }
-  const std::string& TemporaryPath() const { return mTempPath; }
+  const std::string& TemporaryPath() const { return mReplace.TemporaryPath(); }
 
 private:
+  ReplaceFile mReplace;
   SNDFILE* mFile = nullptr;
-  std::string mTarget;
-  std::string mTempPath;
   int mChannels = 0;
   // Samples beyond these bounds do not fit the integer format and are clipped.
   bool mCountClips = false;

@@ -1,12 +1,12 @@
 // varnel describe [--plugin PATH]: loads the bundle as a host does and prints
 // what its registration told the host.
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "AAX_StemFormats.h"
-#include "Bundle.h"
+#include "ArgReader.h"
 #include "Commands.h"
+#include "PluginBundle.h"
 
 namespace
 {
@@ -121,27 +121,22 @@ const char* ProcKind(AAX_CProcPtrID procID)
 
 int RunDescribeCommand(int argc, char** argv)
 {
-  std::string bundlePath;
-  for (int i = 0; i < argc; ++i)
+  std::string bundlePath, error;
+  cli::ArgReader args(argc, argv);
+  while (args.Next())
   {
-    if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h"))
+    if (args.Arg() == "--help" || args.Arg() == "-h")
     {
       PrintUsage(stdout);
       return 0;
     }
-    if (!std::strcmp(argv[i], "--plugin") && i + 1 < argc)
-    {
-      bundlePath = argv[++i];
-      continue;
-    }
-    std::fprintf(stderr, "varnel describe: unexpected argument '%s'\n", argv[i]);
+    if (args.Arg() == "--plugin" && args.Value(bundlePath, error)) continue;
+    std::fprintf(stderr, "varnel describe: unexpected argument '%s'\n", args.Arg().c_str());
     PrintUsage(stderr);
     return 2;
   }
-  if (bundlePath.empty()) bundlePath = host::DefaultBundlePath();
 
-  std::string error;
-  const std::shared_ptr<host::Bundle> bundle = host::Bundle::Load(bundlePath, error);
+  const std::shared_ptr<host::Bundle> bundle = cli::LoadPluginBundle(bundlePath, error);
   if (!bundle)
   {
     std::fprintf(stderr, "varnel describe: %s\n", error.c_str());

@@ -6,25 +6,27 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cmath>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "AAX_IEffectGUI.h"
+#include "ArgReader.h"
 #include "AudioFile.h"
 #include "AudioThread.h"
+#include "BundleGUI.h"
+#include "BundleInstance.h"
 #include "Commands.h"
 #include "EditorWindow.h"
-#include "HostSetup.h"
 #include "IGraphicsCairo.h"
 #include "IPlugAAX.h"
-#include "IPlugAAX_GUI.h"
+#include "PluginBundle.h"
+#include "Settings.h"
+#include "WholeFile.h"
 
 // Last: its macros would reach into the headers above.
 #include <X11/Xlib.h>
@@ -59,58 +61,45 @@ const char* kUsage =
     "  --input FILE          the audio to play (1 or 2 channels; looped in a window,\n"
     "                        rendered once before a picture)\n"
     "  --output FILE         a window's rendered audio, as a 32-bit float WAV\n"
+    "  --plugin PATH         the plug-in bundle to load (default: VARNEL.aaxplugin\n"
+    "                        beside the program's folder)\n"
     "  --help                this text\n"
     "\n"
     "Settings apply in this order: --load-state, --set, then the editor opens.\n"
     "\n"
     "exit status: 0 done; 1 failed (no display, unreadable files, a picture that\n"
-    "cannot be written); 2 bad options.\n";
+    "cannot be written, a missing or broken plug-in bundle); 2 bad options.\n";
 
 struct Options
 {
-  std::string screenshot, loadState, saveState, input, output;
-  std::vector<std::pair<std::string, double>> sets;
+  std::string screenshot, loadState, saveState, input, output, plugin;
+  std::vector<cli::Setting> sets;
   double scale = 0.0;
   double screenScale = 1.0;
   bool help = false;
 };
 
 void Error(const std::string& message) { std::fprintf(stderr, "varnel editor: %s\n", message.c_str()); }
-
-bool ParseNumber(const std::string& text, double& value)
-{
-  if (text.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  value = std::strtod(text.c_str(), &end);
-  return end && *end == '\0' && std::isfinite(value) && errno == 0;
-}
+void Warning(const std::string& message) { std::fprintf(stderr, "varnel editor: warning: %s\n", message.c_str()); }
 
 bool ParseOptions(int argc, char** argv, Options& o, std::string& error)
 {
-  for (int i = 0; i < argc; ++i)
+  cli::ArgReader args(argc, argv);
+  while (args.Next())
   {
-    const std::string arg = argv[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= argc)
-      {
-        error = arg + " needs a value";
-        return false;
-      }
-      out = argv[++i];
-      return true;
-    };
+    const std::string& arg = args.Arg();
     std::string v;
     if (arg == "--help" || arg == "-h") o.help = true;
-    else if (arg == "--screenshot") { if (!value(o.screenshot)) return false; }
-    else if (arg == "--load-state") { if (!value(o.loadState)) return false; }
-    else if (arg == "--save-state") { if (!value(o.saveState)) return false; }
-    else if (arg == "--input") { if (!value(o.input)) return false; }
-    else if (arg == "--output") { if (!value(o.output)) return false; }
+    else if (arg == "--screenshot") { if (!args.Value(o.screenshot, error)) return false; }
+    else if (arg == "--load-state") { if (!args.Value(o.loadState, error)) return false; }
+    else if (arg == "--save-state") { if (!args.Value(o.saveState, error)) return false; }
+    else if (arg == "--input") { if (!args.Value(o.input, error)) return false; }
+    else if (arg == "--output") { if (!args.Value(o.output, error)) return false; }
+    else if (arg == "--plugin") { if (!args.Value(o.plugin, error)) return false; }
     else if (arg == "--scale")
     {
-      if (!value(v)) return false;
-      if (!ParseNumber(v, o.scale) || o.scale < 0.5 || o.scale > 2.0)
+      if (!args.Value(v, error)) return false;
+      if (!cli::ParseNumber(v, o.scale) || o.scale < 0.5 || o.scale > 2.0)
       {
         error = "--scale '" + v + "': a number from 0.5 to 2";
         return false;
@@ -118,7 +107,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error)
     }
     else if (arg == "--screen-scale")
     {
-      if (!value(v)) return false;
+      if (!args.Value(v, error)) return false;
       if (v != "1" && v != "2")
       {
         error = "--screen-scale '" + v + "': 1 or 2";
@@ -128,15 +117,14 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error)
     }
     else if (arg == "--set")
     {
-      if (!value(v)) return false;
-      const size_t eq = v.rfind('=');
-      double number = 0.0;
-      if (eq == std::string::npos || eq == 0 || !ParseNumber(v.substr(eq + 1), number))
+      if (!args.Value(v, error)) return false;
+      cli::Setting setting;
+      if (!cli::ParseSetting(v, setting, error))
       {
         error = "--set '" + v + "': expected NAME=VALUE with VALUE a number";
         return false;
       }
-      o.sets.emplace_back(v.substr(0, eq), number);
+      o.sets.push_back(setting);
     }
     else
     {
@@ -183,35 +171,20 @@ bool SaveState(host::HostedInstance& instance, const std::string& path, std::str
     error = "the plug-in gave no state chunk";
     return false;
   }
-  cli::AtomicFile file;
-  if (!file.Open(path, error)) return false;
-  if (std::fwrite(chunk.data(), 1, chunk.size(), file.Stream()) != chunk.size())
-  {
-    error = path + ": write error";
-    return false;
-  }
-  return file.Commit(error);
+  return cli::WriteWholeFile(path, chunk, error);
 }
 
-/** The plug-in's editor object, connected to the instance. */
-struct EditorGUI
+/**
+ * The open editor's drawing object, for the picture and the draw scale. The
+ * host's GUI interface carries neither, so this host, built from the same
+ * sources as the bundle, reaches it through the instance as it reads the
+ * meters. Null while no editor is open.
+ */
+iplug::igraphics::IGraphicsCairo* EditorGraphics(const host::HostedInstance& instance)
 {
-  std::unique_ptr<AAX_IEffectGUI> gui;
-  bool Create(host::HostedInstance& instance, std::string& error)
-  {
-    gui.reset(iplug::AAX_CEffectGUI_IPLUG::Create());
-    if (!gui || gui->Initialize(instance.Effect()) != AAX_SUCCESS)
-    {
-      error = "the plug-in has no editor object";
-      return false;
-    }
-    return true;
-  }
-  ~EditorGUI()
-  {
-    if (gui) gui->Uninitialize();
-  }
-};
+  iplug::IPlugAAX* plug = instance.Plugin();
+  return plug ? dynamic_cast<iplug::igraphics::IGraphicsCairo*>(plug->GetUI()) : nullptr;
+}
 
 /** Runs redraw ticks for a while, as the host's main loop would. */
 void RunTicks(AAX_IEffectGUI& gui, std::chrono::milliseconds time)
@@ -224,7 +197,8 @@ void RunTicks(AAX_IEffectGUI& gui, std::chrono::milliseconds time)
   }
 }
 
-int TakeScreenshot(host::HostedInstance& instance, const Options& o, const std::vector<float>& input, int channels)
+int TakeScreenshot(const std::shared_ptr<const host::Bundle>& bundle, host::HostedInstance& instance, const Options& o,
+                   const std::vector<float>& input, int channels)
 {
   std::string error;
   if (!input.empty())
@@ -249,27 +223,27 @@ int TakeScreenshot(host::HostedInstance& instance, const Options& o, const std::
     }
   }
 
-  EditorGUI editor;
-  if (!editor.Create(instance, error))
+  const std::unique_ptr<host::BundleGUI> editor = host::BundleGUI::Create(bundle, instance, error);
+  if (!editor)
   {
     Error(error);
     return kExitFailure;
   }
+  AAX_IEffectGUI& gui = editor->GUI();
   hostgui::HeadlessViewContainer container(static_cast<float>(o.screenScale));
-  editor.gui->SetViewContainer(&container);
-  iplug::IPlugAAX* plug = instance.Plugin();
-  auto* graphics = plug ? dynamic_cast<iplug::igraphics::IGraphicsCairo*>(plug->GetUI()) : nullptr;
+  gui.SetViewContainer(&container);
+  iplug::igraphics::IGraphicsCairo* graphics = EditorGraphics(instance);
   if (!graphics)
   {
     Error("the editor did not open");
     return kExitFailure;
   }
   if (o.scale > 0.0) graphics->Resize(graphics->Width(), graphics->Height(), static_cast<float>(o.scale));
-  RunTicks(*editor.gui, std::chrono::milliseconds(120));
+  RunTicks(gui, std::chrono::milliseconds(120));
   graphics->DrawAll();
   const bool written = graphics->WritePNG(o.screenshot.c_str());
   const int w = graphics->BackingWidth(), h = graphics->BackingHeight();
-  editor.gui->SetViewContainer(nullptr);
+  gui.SetViewContainer(nullptr);
   if (!written)
   {
     Error(o.screenshot + ": cannot write the picture");
@@ -293,18 +267,20 @@ int XErrorIgnored(Display*, XErrorEvent* event)
   return 0;
 }
 
-int RunWindow(host::HostedInstance& instance, const Options& o, std::vector<float> input, int channels, double sampleRate)
+int RunWindow(const std::shared_ptr<const host::Bundle>& bundle, host::HostedInstance& instance, const Options& o,
+              std::vector<float> input, int channels, double sampleRate)
 {
   std::string error;
   XSetErrorHandler(XErrorIgnored);
-  EditorGUI editor;
-  if (!editor.Create(instance, error))
+  const std::unique_ptr<host::BundleGUI> editor = host::BundleGUI::Create(bundle, instance, error);
+  if (!editor)
   {
     Error(error);
     return kExitFailure;
   }
+  AAX_IEffectGUI& gui = editor->GUI();
   AAX_Point size;
-  editor.gui->GetViewSize(&size);
+  gui.GetViewSize(&size);
   hostgui::EditorWindow window;
   if (!window.Open(static_cast<int>(size.horz), static_cast<int>(size.vert), "VARNEL", error))
   {
@@ -319,10 +295,10 @@ int RunWindow(host::HostedInstance& instance, const Options& o, std::vector<floa
     return kExitFailure;
   }
 
-  editor.gui->SetViewContainer(&window);
+  gui.SetViewContainer(&window);
   if (o.scale > 0.0)
-    if (iplug::IPlugAAX* plug = instance.Plugin(); plug && plug->GetUI())
-      plug->GetUI()->Resize(plug->GetUI()->Width(), plug->GetUI()->Height(), static_cast<float>(o.scale));
+    if (iplug::igraphics::IGraphicsCairo* graphics = EditorGraphics(instance))
+      graphics->Resize(graphics->Width(), graphics->Height(), static_cast<float>(o.scale));
 
   hostgui::AudioThread audio(instance, channels, sampleRate, std::move(input), !o.output.empty());
   audio.Start();
@@ -332,7 +308,9 @@ int RunWindow(host::HostedInstance& instance, const Options& o, std::vector<floa
   bool writeFailed = false;
   while (!gInterrupted && window.ProcessEvents())
   {
-    editor.gui->TimerWakeup();
+    gui.TimerWakeup();
+    // This host keeps no automation lane: drop the gesture posts so they do not pile up.
+    instance.TakeAutomationPosts();
     if (!o.output.empty() && audio.TakeRendered(rendered) > 0)
     {
       if (!writeFailed && !writer.Write(rendered.data(), static_cast<int64_t>(rendered.size()) / channels, error))
@@ -347,7 +325,7 @@ int RunWindow(host::HostedInstance& instance, const Options& o, std::vector<floa
   }
 
   // Close the editor first, so the state holds its size and scale.
-  editor.gui->SetViewContainer(nullptr);
+  gui.SetViewContainer(nullptr);
   audio.Stop();
   int status = 0;
   if (!o.output.empty())
@@ -398,8 +376,14 @@ int RunEditorCommand(int argc, char** argv)
     return kExitFailure;
   }
 
+  // An open editor hands the drawing library fonts whose release runs the bundle's code, possibly
+  // after the bundle is shut down: its code stays mapped until the end.
+  const std::shared_ptr<host::Bundle> bundle =
+    cli::LoadPluginBundle(o.plugin, error, host::Bundle::CodeLifetime::kUntilExit);
   std::unique_ptr<host::HostedInstance> instance =
-    cli::CreateInstance(channels == 1 ? host::Layout::kMono : host::Layout::kStereo, sampleRate, false, error);
+    bundle ? host::CreateBundleInstance(bundle, channels == 1 ? host::Layout::kMono : host::Layout::kStereo, sampleRate,
+                                        false, error)
+           : nullptr;
   if (!instance)
   {
     Error(error);
@@ -416,19 +400,15 @@ int RunEditorCommand(int argc, char** argv)
     instance->SetChunk(chunk);
   }
   const std::vector<host::HostParameter> params = instance->ListParameters();
-  for (const auto& [name, value] : o.sets)
-  {
-    const host::HostParameter* p = cli::FindParameter(params, name);
-    if (!p)
+  for (const cli::Setting& setting : o.sets)
+    if (!cli::ApplySetting(*instance, params, setting, Warning, error))
     {
-      Error("unknown parameter '" + name + "'; the parameters are: " + cli::ParameterNames(params));
+      Error(error);
       return kExitUsage;
     }
-    instance->SetValue(p->id, std::clamp(value, p->minValue, p->maxValue));
-  }
 
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
-  if (!o.screenshot.empty()) return TakeScreenshot(*instance, o, input, channels);
-  return RunWindow(*instance, o, std::move(input), channels, sampleRate);
+  if (!o.screenshot.empty()) return TakeScreenshot(bundle, *instance, o, input, channels);
+  return RunWindow(bundle, *instance, o, std::move(input), channels, sampleRate);
 }

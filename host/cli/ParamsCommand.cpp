@@ -1,36 +1,57 @@
-// `varnel params`: the host parameters as a host lists them.
+// `varnel params [--plugin PATH]`: the host parameters as a host lists them.
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
+#include "ArgReader.h"
+#include "BundleInstance.h"
 #include "Commands.h"
-#include "HostSetup.h"
+#include "PluginBundle.h"
+
+namespace
+{
+void Error(const std::string& message) { std::fprintf(stderr, "varnel params: %s\n", message.c_str()); }
+} // namespace
 
 int RunParamsCommand(int argc, char** argv)
 {
-  for (int i = 0; i < argc; ++i)
+  std::string plugin, error;
+  cli::ArgReader args(argc, argv);
+  while (args.Next())
   {
-    if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h"))
+    const std::string& arg = args.Arg();
+    if (arg == "--help" || arg == "-h")
     {
-      std::puts("usage: varnel params\n"
+      std::puts("usage: varnel params [--plugin PATH]\n"
                 "\n"
                 "Lists the host parameters of a stereo instance: identifier, name, default, range\n"
                 "and unit. 'varnel render --set NAME=VALUE' takes a name or an identifier and a\n"
                 "value in the unit shown.\n"
                 "\n"
-                "exit status: 0 listed; 1 the instance could not be created; 2 bad options.");
+                "options:\n"
+                "  --plugin PATH   the plug-in bundle to load (default: VARNEL.aaxplugin beside the\n"
+                "                  program's folder)\n"
+                "\n"
+                "exit status: 0 listed; 1 the bundle could not be loaded or the instance could not\n"
+                "be created; 2 bad options.");
       return 0;
     }
-    std::fprintf(stderr, "varnel params: unknown argument '%s'\n", argv[i]);
+    if (arg == "--plugin")
+    {
+      if (args.Value(plugin, error)) continue;
+      Error(error);
+      return 2;
+    }
+    Error("unknown argument '" + arg + "'");
     return 2;
   }
 
-  std::string error;
-  std::unique_ptr<host::HostedInstance> instance = cli::CreateInstance(host::Layout::kStereo, 48000.0, false, error);
+  const std::shared_ptr<host::Bundle> bundle = cli::LoadPluginBundle(plugin, error);
+  std::unique_ptr<host::HostedInstance> instance =
+    bundle ? host::CreateBundleInstance(bundle, host::Layout::kStereo, 48000.0, false, error) : nullptr;
   if (!instance)
   {
-    std::fprintf(stderr, "varnel params: %s\n", error.c_str());
+    Error(error);
     return 1;
   }
   const std::vector<host::HostParameter> params = instance->ListParameters();

@@ -4,22 +4,23 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cerrno>
 #include <cinttypes>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "ArgReader.h"
 #include "AudioFile.h"
 #include "BundleInstance.h"
 #include "Commands.h"
-#include "HostSetup.h"
+#include "PluginBundle.h"
+#include "ReplaceFile.h"
+#include "Settings.h"
 #include "VARNEL.h"
+#include "WholeFile.h"
 
 namespace
 {
@@ -76,12 +77,7 @@ const char* kUsage =
     "2 bad options (unknown option or parameter, a value that is not a number, a\n"
     "block size out of range); 130 interrupted.\n";
 
-struct Setting
-{
-  std::string name;
-  double value = 0.0;
-  std::string text; // as given, for messages
-};
+using cli::Setting;
 
 struct Automation
 {
@@ -105,64 +101,31 @@ struct Options
 void Error(const std::string& message) { std::fprintf(stderr, "varnel render: %s\n", message.c_str()); }
 void Warning(const std::string& message) { std::fprintf(stderr, "varnel render: warning: %s\n", message.c_str()); }
 
-bool ParseNumber(const std::string& text, double& value)
-{
-  if (text.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  value = std::strtod(text.c_str(), &end);
-  return end && *end == '\0' && std::isfinite(value) && errno == 0;
-}
-
-bool ParseSetting(const std::string& text, Setting& setting, std::string& error)
-{
-  const size_t eq = text.rfind('=');
-  if (eq == std::string::npos || eq == 0)
-  {
-    error = "'" + text + "' is not NAME=VALUE";
-    return false;
-  }
-  setting.name = text.substr(0, eq);
-  setting.text = text;
-  if (!ParseNumber(text.substr(eq + 1), setting.value))
-  {
-    error = "'" + text + "': the value is not a number";
-    return false;
-  }
-  return true;
-}
-
 bool ParseOptions(int argc, char** argv, Options& o, std::string& error)
 {
-  std::vector<std::string> positional;
-  for (int i = 0; i < argc; ++i)
+  // INPUT, OUTPUT, and the first argument too many.
+  std::string positional[3];
+  size_t positionals = 0;
+  cli::ArgReader args(argc, argv);
+  while (args.Next())
   {
-    const std::string arg = argv[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= argc)
-      {
-        error = arg + " needs a value";
-        return false;
-      }
-      out = argv[++i];
-      return true;
-    };
+    const std::string& arg = args.Arg();
     std::string v;
     if (arg == "--help" || arg == "-h") o.help = true;
     else if (arg == "--bypass") o.bypass = true;
     else if (arg == "--quiet" || arg == "-q") o.quiet = true;
     else if (arg == "--no-latency-compensation") o.compensateLatency = false;
-    else if (arg == "--sidechain") { if (!value(o.sideChain)) return false; }
-    else if (arg == "--plugin") { if (!value(o.plugin)) return false; }
-    else if (arg == "--load-state") { if (!value(o.loadState)) return false; }
-    else if (arg == "--save-state") { if (!value(o.saveState)) return false; }
-    else if (arg == "--meters") { if (!value(o.meters)) return false; }
-    else if (arg == "--format") { if (!value(o.format)) return false; }
+    else if (arg == "--sidechain") { if (!args.Value(o.sideChain, error)) return false; }
+    else if (arg == "--plugin") { if (!args.Value(o.plugin, error)) return false; }
+    else if (arg == "--load-state") { if (!args.Value(o.loadState, error)) return false; }
+    else if (arg == "--save-state") { if (!args.Value(o.saveState, error)) return false; }
+    else if (arg == "--meters") { if (!args.Value(o.meters, error)) return false; }
+    else if (arg == "--format") { if (!args.Value(o.format, error)) return false; }
     else if (arg == "--block")
     {
-      if (!value(v)) return false;
+      if (!args.Value(v, error)) return false;
       double n = 0.0;
-      if (!ParseNumber(v, n) || n != std::floor(n) || n < 1 || n > 65536)
+      if (!cli::ParseNumber(v, n) || n != std::floor(n) || n < 1 || n > 65536)
       {
         error = "--block '" + v + "': a whole number from 1 to 65536";
         return false;
@@ -171,22 +134,22 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error)
     }
     else if (arg == "--set")
     {
-      if (!value(v)) return false;
+      if (!args.Value(v, error)) return false;
       Setting s;
-      if (!ParseSetting(v, s, error)) return false;
+      if (!cli::ParseSetting(v, s, error)) return false;
       o.sets.push_back(s);
     }
     else if (arg == "--automate")
     {
-      if (!value(v)) return false;
+      if (!args.Value(v, error)) return false;
       const size_t colon = v.find(':');
       Automation a;
-      if (colon == std::string::npos || !ParseNumber(v.substr(0, colon), a.seconds) || a.seconds < 0.0)
+      if (colon == std::string::npos || !cli::ParseNumber(v.substr(0, colon), a.seconds) || a.seconds < 0.0)
       {
         error = "--automate '" + v + "': expected SECONDS:NAME=VALUE with SECONDS a number from 0";
         return false;
       }
-      if (!ParseSetting(v.substr(colon + 1), a.setting, error))
+      if (!cli::ParseSetting(v.substr(colon + 1), a.setting, error))
       {
         error = "--automate " + error;
         return false;
@@ -198,44 +161,16 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error)
       error = "unknown option '" + arg + "'";
       return false;
     }
-    else positional.push_back(arg);
+    else if (positionals < 3) positional[positionals++] = arg;
   }
   if (o.help) return true;
-  if (positional.size() != 2)
+  if (positionals != 2)
   {
-    error = positional.size() < 2 ? "INPUT and OUTPUT are needed" : "too many arguments: '" + positional[2] + "'";
+    error = positionals < 2 ? "INPUT and OUTPUT are needed" : "too many arguments: '" + positional[2] + "'";
     return false;
   }
   o.input = positional[0];
   o.output = positional[1];
-  return true;
-}
-
-/** Resolves a setting to a host parameter and applies it through the host's road. */
-bool ApplySetting(host::HostedInstance& instance, const std::vector<host::HostParameter>& params, const Setting& s,
-                  std::string& error)
-{
-  const host::HostParameter* p = cli::FindParameter(params, s.name);
-  if (!p)
-  {
-    error = "unknown parameter '" + s.name + "'; the parameters are: " + cli::ParameterNames(params);
-    return false;
-  }
-  double value = s.value;
-  if (value < p->minValue || value > p->maxValue)
-  {
-    const double clamped = std::clamp(value, p->minValue, p->maxValue);
-    char text[160];
-    std::snprintf(text, sizeof text, "%s = %g is outside %g..%g; clamped to %g", p->name.c_str(), value, p->minValue,
-                  p->maxValue, clamped);
-    Warning(text);
-    value = clamped;
-  }
-  if (instance.SetValue(p->id, value) != AAX_SUCCESS)
-  {
-    error = "the plug-in refused " + p->name;
-    return false;
-  }
   return true;
 }
 
@@ -390,8 +325,7 @@ int Render(const Options& o)
     }
   }
 
-  const std::shared_ptr<host::Bundle> bundle =
-      host::Bundle::Load(o.plugin.empty() ? host::DefaultBundlePath() : o.plugin, error);
+  const std::shared_ptr<host::Bundle> bundle = cli::LoadPluginBundle(o.plugin, error);
   if (!bundle)
   {
     Error(error);
@@ -420,7 +354,7 @@ int Render(const Options& o)
     }
   }
   for (const Setting& s : o.sets)
-    if (!ApplySetting(*instance, params, s, error))
+    if (!cli::ApplySetting(*instance, params, s, Warning, error))
     {
       Error(error);
       return kExitUsage;
@@ -431,9 +365,9 @@ int Render(const Options& o)
   std::vector<Automation> automations = o.automations;
   for (Automation& a : automations)
   {
-    if (!cli::FindParameter(params, a.setting.name))
+    if (!cli::LookUpParameter(params, a.setting.name, error))
     {
-      Error("--automate: unknown parameter '" + a.setting.name + "'; the parameters are: " + cli::ParameterNames(params));
+      Error("--automate: " + error);
       return kExitUsage;
     }
     a.frame = std::llround(a.seconds * rate);
@@ -506,7 +440,7 @@ int Render(const Options& o)
     // Changes due at this frame land before it; the block ends at the next one.
     while (nextAutomation < automations.size() && automations[nextAutomation].frame <= position)
     {
-      if (!ApplySetting(*instance, params, automations[nextAutomation++].setting, error))
+      if (!cli::ApplySetting(*instance, params, automations[nextAutomation++].setting, Warning, error))
       {
         Error(error);
         return kExitUsage;
@@ -606,14 +540,12 @@ int Render(const Options& o)
   if (!o.saveState.empty())
   {
     std::vector<uint8_t> chunk;
-    cli::AtomicFile stateFile;
     if (instance->GetChunk(chunk) != AAX_SUCCESS)
     {
       Error("the plug-in gave no state chunk");
       return kExitFailure;
     }
-    if (!stateFile.Open(o.saveState, error) || std::fwrite(chunk.data(), 1, chunk.size(), stateFile.Stream()) != chunk.size() ||
-        !stateFile.Commit(error))
+    if (!cli::WriteWholeFile(o.saveState, chunk, error))
     {
       Error("--save-state: " + error);
       return kExitFailure;

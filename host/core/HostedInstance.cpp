@@ -113,17 +113,25 @@ AAX_Result HostedInstance::Initialize(Layout layout, double sampleRate, bool sid
   return mEffect->Initialize(mController.get(), mAutomation.get());
 }
 
-std::vector<HostParameter> HostedInstance::ListParameters() const
+std::vector<std::pair<std::string, const AAX_IParameter*>> HostedInstance::PublishedParameters() const
 {
-  std::vector<HostParameter> list;
+  std::vector<std::pair<std::string, const AAX_IParameter*>> published;
   int32_t count = 0;
   mEffect->GetNumberOfParameters(&count);
   for (int32_t i = 0; i < count; ++i)
   {
     std::string id;
     if (mEffect->GetParameterIDFromIndex(i, &id) != AAX_SUCCESS) continue;
-    const AAX_IParameter* parameter = mEffect->GetParameter(id.c_str());
-    if (!parameter) continue;
+    if (const AAX_IParameter* parameter = mEffect->GetParameter(id.c_str())) published.emplace_back(std::move(id), parameter);
+  }
+  return published;
+}
+
+std::vector<HostParameter> HostedInstance::ListParameters() const
+{
+  std::vector<HostParameter> list;
+  for (const auto& [id, parameter] : PublishedParameters())
+  {
     const AAX_ITaperDelegate& taper = parameter->GetTaperDelegate();
     HostParameter entry;
     entry.id = id;
@@ -144,15 +152,8 @@ std::vector<HostParameter> HostedInstance::ListParameters() const
 std::string HostedInstance::ResolveParameter(const std::string& idOrName) const
 {
   if (mEffect->GetParameter(idOrName.c_str())) return idOrName;
-  int32_t count = 0;
-  mEffect->GetNumberOfParameters(&count);
-  for (int32_t i = 0; i < count; ++i)
-  {
-    std::string id;
-    if (mEffect->GetParameterIDFromIndex(i, &id) != AAX_SUCCESS) continue;
-    const AAX_IParameter* parameter = mEffect->GetParameter(id.c_str());
-    if (parameter && idOrName == parameter->Name()) return id;
-  }
+  for (const auto& [id, parameter] : PublishedParameters())
+    if (idOrName == parameter->Name()) return id;
   return {};
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AAX.h"
@@ -126,6 +127,8 @@ private:
   struct Controller;
   struct Automation;
 
+  /** The parameters the instance publishes, in publishing order, with their identifiers. */
+  std::vector<std::pair<std::string, const AAX_IParameter*>> PublishedParameters() const;
   const AAX_IParameter* Parameter(const std::string& idOrName) const;
   AAX_CTypeID Resolve(AAX_CTypeID chunkID) const { return chunkID ? chunkID : mChunkID; }
 

@@ -139,7 +139,7 @@ void IGEditorDelegate::OnParamChangeTimer()
   for (int i = 0; i < NParams(); ++i)
   {
     Mailbox& box = mMailboxes[static_cast<size_t>(i)];
-    if (box.pending.exchange(false)) SendParameterValueFromDelegate(i, box.value.load(), false);
+    if (box.pending.exchange(false)) SendParameterValueFromDelegate(i, GetParam(i)->Value(), false);
   }
 }
 
@@ -149,10 +149,8 @@ void IGEditorDelegate::SendParameterValueFromDelegate(int paramIdx, double value
   if (!param) return;
   if (!OnUIThread())
   {
-    // Controls are the main thread's: leave the value for its next timer.
-    Mailbox& box = mMailboxes[static_cast<size_t>(paramIdx)];
-    box.value.store(normalized ? param->FromNormalized(value) : value);
-    box.pending.store(true);
+    // Controls are the main thread's: its next timer sends the slot's value.
+    mMailboxes[static_cast<size_t>(paramIdx)].pending.store(true);
     return;
   }
   if (!mGraphics) return;

@@ -74,9 +74,10 @@ private:
     int minW = 0, maxW = 0, minH = 0, maxH = 0;
     float minScale = 0.f, maxScale = 0.f;
   };
+  /** A slot whose controls another thread asked to refresh; the timer sends the slot's value as
+      it is then, so an older request can never overwrite a newer value. */
   struct Mailbox
   {
-    std::atomic<double> value{0.0};
     std::atomic<bool> pending{false};
   };
 

@@ -237,8 +237,15 @@ void IGraphicsLinux::ProcessEvents()
       }
       case MotionNotify:
       {
-        // Only the latest position of a burst matters.
-        while (XCheckTypedWindowEvent(dpy, mWindow, MotionNotify, &event)) {}
+        // Only the latest position of a burst matters, but a press or release in between ends
+        // the burst: motion after it belongs to the next gesture.
+        while (XPending(dpy) > 0)
+        {
+          XEvent next;
+          XPeekEvent(dpy, &next);
+          if (next.type != MotionNotify || next.xmotion.window != mWindow) break;
+          XNextEvent(dpy, &event);
+        }
         const XMotionEvent& m = event.xmotion;
         const float x = static_cast<float>(m.x) / s;
         const float y = static_cast<float>(m.y) / s;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -13,6 +14,7 @@
 #include "AAX_IEffectGUI.h"
 #include "AAX_StemFormats.h"
 #include "Bundle.h"
+#include "BundleGUI.h"
 #include "BundleInstance.h"
 #include "HostedInstance.h"
 
@@ -220,6 +222,54 @@ TEST(VarnelBundle, InstancesKeepTheBundleLoaded)
   gui.reset();
   instance.reset();
   EXPECT_FALSE(IsLoaded(object));
+}
+
+// The editor object as the command line makes it: the bundle's code, connected to the
+// instance, and holding the bundle until it goes.
+TEST(VarnelBundle, TheEditorObjectKeepsTheBundleLoaded)
+{
+  auto bundle = LoadVarnel();
+  ASSERT_NE(bundle, nullptr);
+  const fs::path object = SharedObject(*bundle);
+  std::string error;
+  std::unique_ptr<host::HostedInstance> instance =
+    host::CreateBundleInstance(bundle, host::Layout::kStereo, 48000.0, false, error);
+  ASSERT_NE(instance, nullptr) << error;
+  const long holders = bundle.use_count();
+  std::unique_ptr<host::BundleGUI> gui = host::BundleGUI::Create(bundle, *instance, error);
+  ASSERT_NE(gui, nullptr) << error;
+  EXPECT_EQ(bundle.use_count(), holders + 1);
+  EXPECT_EQ(FileOf(*reinterpret_cast<void**>(&gui->GUI())), object) << "the object's code is the bundle's";
+
+  // Connected to the instance: the closed editor reports the plug-in's own size.
+  AAX_Point size;
+  ASSERT_EQ(gui->GUI().GetViewSize(&size), AAX_SUCCESS);
+  EXPECT_EQ(size.horz, 998.f);
+  EXPECT_EQ(size.vert, 386.f);
+
+  bundle.reset();
+  gui.reset(); // before its instance
+  EXPECT_TRUE(IsLoaded(object)) << "the instance still holds the bundle";
+  instance.reset();
+  EXPECT_FALSE(IsLoaded(object));
+}
+
+// Code kept until exit: the library is shut down with its last holder, but stays mapped.
+// In a child process, so that the other tests see the bundle come and go.
+TEST(VarnelBundle, CodeKeptUntilExitStaysMapped)
+{
+  EXPECT_EXIT(
+    {
+      std::string error;
+      auto bundle = host::Bundle::Load(VARNEL_BUNDLE_PATH, error, host::Bundle::CodeLifetime::kUntilExit);
+      if (!bundle) std::_Exit(2);
+      const fs::path object = SharedObject(*bundle);
+      auto instance = host::CreateBundleInstance(bundle);
+      bundle.reset();
+      instance.reset();
+      std::_Exit(IsLoaded(object) ? 0 : 1);
+    },
+    testing::ExitedWithCode(0), "");
 }
 
 TEST(VarnelBundle, LoadsTwiceSideBySide)

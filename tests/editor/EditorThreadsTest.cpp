@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "EditorTestSupport.h"
 
@@ -67,6 +68,38 @@ TEST_F(EditorThreadsTest, ARestoreOnAnotherThreadResizesTheOpenEditorAtTheTimer)
   again.join();
   Close();
   EXPECT_EQ(plug->GetRememberedScale(), 0.75f);
+}
+
+// A restore on a host thread only asks the timer to refresh the knob: the timer shows the slot's
+// value as it is then, never the restored copy over a newer host change or the user's edit.
+TEST_F(EditorThreadsTest, TheTimerShowsTheSlotsLatestValueNotAnOlderRestore)
+{
+  Open();
+  const iplug::IParam* threshold = plug->GetParam(kThresholdInt);
+  IControl* knob = Editor(kThresholdInt);
+  std::vector<uint8_t> chunk;
+  ASSERT_EQ(instance->GetChunk(chunk), AAX_SUCCESS);
+  const double restored = -10.0;
+  std::memcpy(chunk.data() + 12 + 8 * kThresholdInt, &restored, 8);
+
+  std::thread host([&] {
+    instance->SetChunk(chunk);
+    HostSet(kThresholdInt, 5.0);
+  });
+  host.join();
+  Timer();
+  EXPECT_DOUBLE_EQ(knob->GetValue(), threshold->ToNormalized(5.0));
+
+  // A restore waiting for the timer, then the user drags the same knob.
+  std::thread again([&] { instance->SetChunk(chunk); });
+  again.join();
+  Drag(knob, 40.f);
+  const double edited = knob->GetValue();
+  ASSERT_GT(std::abs(edited - threshold->ToNormalized(restored)), 0.05);
+  ASSERT_DOUBLE_EQ(threshold->GetNormalized(), edited);
+  Timer();
+  EXPECT_DOUBLE_EQ(knob->GetValue(), edited);
+  EXPECT_DOUBLE_EQ(threshold->GetNormalized(), edited);
 }
 
 TEST_F(EditorThreadsTest, EditsTicksHostChangesAndAudioRunTogether)

@@ -1,7 +1,7 @@
 // `varnel editor` in a real X window: the test starts its own Xvfb, clicks
 // the Power switch with a real X event through xdotool, reads the window's
 // pixels, closes the window as a window manager would and checks the state
-// the command saved.
+// the command saved; and a fast drag of the corner resizer sent as one burst.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -232,44 +232,135 @@ std::vector<std::pair<int, int>> SwitchPoints(const varnel_editor::ControlSpec& 
   return {{x + 15, y + 8}, {x + 15, y + 29}, {x + 8, y + 24}, {x + 22, y + 34}};
 }
 
-TEST(XWindowTest, ClickingPowerInARealWindowHidesTheSwitchesAndIsSaved)
+const char* MissingTool()
 {
   for (const char* tool : {"Xvfb", "xdotool"})
-    if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
-  const fs::path dir = fs::temp_directory_path() / ("varnel_xwindow_" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  const std::string log = (dir / "log.txt").string();
-  const std::string state = (dir / "state.bin").string();
+    if (!OnPath(tool)) return tool;
+  return nullptr;
+}
 
-  Xvfb xvfb;
-  ASSERT_TRUE(xvfb.Start(log)) << ReadLog(log);
-  Display* d = xvfb.connection;
-
-  const pid_t editor = Spawn({VARNEL_EXECUTABLE, "editor", "--save-state", state}, xvfb.display, log);
-  ASSERT_GT(editor, 0);
-
-  // The window, drawn: wait for the Power switch's LED to be lit.
-  const Background bg(VARNEL_SOURCE_DIR "/Resources/BG.png");
-  ASSERT_TRUE(bg.Valid());
-  Window window = 0;
-  int w = 0, h = 0;
-  std::vector<uint32_t> before;
-  const auto end = Clock::now() + std::chrono::seconds(20);
-  while (Clock::now() < end)
+/** `varnel editor` on an Xvfb of its own, saving its state to a file when its window is closed. */
+class EditorSession
+{
+public:
+  explicit EditorSession(const std::string& name)
+  : dir(fs::temp_directory_path() / ("varnel_xwindow_" + name + "_" + std::to_string(getpid())))
+  , log((dir / "log.txt").string())
+  , state((dir / "state.bin").string())
   {
-    if (!window) window = FindWindowNamed(d, DefaultRootWindow(d), "VARNEL");
-    if (window)
-    {
-      before = Capture(d, window, w, h);
-      if (!before.empty() && w == 998 && h == 386 && Drawn(before, bg)) break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
   }
-  ASSERT_NE(window, 0u) << ReadLog(log);
-  ASSERT_EQ(w, 998);
-  ASSERT_EQ(h, 386);
+  ~EditorSession()
+  {
+    if (editor > 0) WaitFor(editor, std::chrono::milliseconds(0)); // kills it if a check ended the test early
+    xvfb.Stop();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+
+  /** Starts both and waits for the window to show the face at its first size. */
+  void Start()
+  {
+    ASSERT_TRUE(xvfb.Start(log)) << ReadLog(log);
+    d = xvfb.connection;
+    editor = Spawn({VARNEL_EXECUTABLE, "editor", "--save-state", state}, xvfb.display, log);
+    ASSERT_GT(editor, 0);
+    const Background bg(VARNEL_SOURCE_DIR "/Resources/BG.png");
+    ASSERT_TRUE(bg.Valid());
+    const auto end = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < end)
+    {
+      if (!window) window = FindWindowNamed(d, DefaultRootWindow(d), "VARNEL");
+      if (window)
+      {
+        first = Capture(d, window, width, height);
+        if (!first.empty() && width == 998 && height == 386 && Drawn(first, bg)) break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_NE(window, 0u) << ReadLog(log);
+    ASSERT_EQ(width, 998);
+    ASSERT_EQ(height, 386);
+  }
+
+  /** A point of the window in root coordinates. */
+  std::pair<int, int> OnScreen(int x, int y) const
+  {
+    int sx = 0, sy = 0;
+    Window child = 0;
+    XTranslateCoordinates(d, window, DefaultRootWindow(d), x, y, &sx, &sy, &child);
+    return {sx, sy};
+  }
+
+  /** Runs one xdotool command line to its end. */
+  void Xdotool(const std::vector<std::string>& args)
+  {
+    std::vector<std::string> command{"xdotool"};
+    command.insert(command.end(), args.begin(), args.end());
+    const pid_t tool = Spawn(command, xvfb.display, log);
+    ASSERT_GT(tool, 0);
+    ASSERT_EQ(WaitFor(tool, std::chrono::seconds(10)), 0) << ReadLog(log);
+  }
+
+  /** Waits until the server has the pointer at (x, y) in root coordinates, with or without button 1 held. */
+  bool PointerAt(int x, int y, bool button1)
+  {
+    for (const auto end = Clock::now() + std::chrono::seconds(5); Clock::now() < end;)
+    {
+      Window root, under;
+      int rx = 0, ry = 0, wx = 0, wy = 0;
+      unsigned mask = 0;
+      if (XQueryPointer(d, DefaultRootWindow(d), &root, &under, &rx, &ry, &wx, &wy, &mask) && rx == x && ry == y &&
+          ((mask & Button1Mask) != 0) == button1)
+        return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
+  /** Closes the window as a window manager does, waits for the command to end and reads the state it saved. */
+  void CloseAndReadState(std::vector<char>& blob)
+  {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, window, False, NoEventMask, &e);
+    XFlush(d);
+    const int status = WaitFor(editor, std::chrono::seconds(15));
+    editor = -1;
+    ASSERT_EQ(status, 0) << ReadLog(log);
+    std::ifstream in(state, std::ios::binary);
+    blob.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    ASSERT_EQ(blob.size(), 228u) << ReadLog(log);
+  }
+
+  fs::path dir;
+  std::string log;
+  std::string state;
+  Xvfb xvfb;
+  Display* d = nullptr;
+  pid_t editor = -1;
+  Window window = 0;
+  std::vector<uint32_t> first; // the window's pixels once drawn
+  int width = 0, height = 0;
+};
+
+TEST(XWindowTest, ClickingPowerInARealWindowHidesTheSwitchesAndIsSaved)
+{
+  if (const char* tool = MissingTool()) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
+  EditorSession session("power");
+  ASSERT_NO_FATAL_FAILURE(session.Start());
+  Display* d = session.d;
+  const Window window = session.window;
+  const std::vector<uint32_t>& before = session.first;
+  int w = session.width, h = session.height;
   SavePNG(before, w, h, "editor_window_before.png");
+  const Background bg(VARNEL_SOURCE_DIR "/Resources/BG.png");
 
   const varnel_editor::ControlSpec* power = nullptr;
   std::vector<const varnel_editor::ControlSpec*> hidden;
@@ -290,24 +381,10 @@ TEST(XWindowTest, ClickingPowerInARealWindowHidesTheSwitchesAndIsSaved)
   }
 
   // A real click through the X server: move the pointer, wait until it is there, press and release.
-  int sx = 0, sy = 0;
-  Window child = 0;
-  XTranslateCoordinates(d, window, DefaultRootWindow(d), static_cast<int>(power->x) + 15, static_cast<int>(power->y) + 29,
-                        &sx, &sy, &child);
-  const pid_t move = Spawn({"xdotool", "mousemove", std::to_string(sx), std::to_string(sy)}, xvfb.display, log);
-  ASSERT_EQ(WaitFor(move, std::chrono::seconds(10)), 0) << ReadLog(log);
-  bool there = false;
-  for (const auto moveEnd = Clock::now() + std::chrono::seconds(5); !there && Clock::now() < moveEnd;)
-  {
-    Window root, under;
-    int rx = 0, ry = 0, wx = 0, wy = 0;
-    unsigned mask = 0;
-    there = XQueryPointer(d, DefaultRootWindow(d), &root, &under, &rx, &ry, &wx, &wy, &mask) && rx == sx && ry == sy;
-    if (!there) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ASSERT_TRUE(there) << "the pointer did not move";
-  const pid_t click = Spawn({"xdotool", "click", "1"}, xvfb.display, log);
-  ASSERT_EQ(WaitFor(click, std::chrono::seconds(10)), 0) << ReadLog(log);
+  const auto [sx, sy] = session.OnScreen(static_cast<int>(power->x) + 15, static_cast<int>(power->y) + 29);
+  ASSERT_NO_FATAL_FAILURE(session.Xdotool({"mousemove", std::to_string(sx), std::to_string(sy)}));
+  ASSERT_TRUE(session.PointerAt(sx, sy, false)) << "the pointer did not move";
+  ASSERT_NO_FATAL_FAILURE(session.Xdotool({"click", "1"}));
 
   // Within a few ticks the seven switches are gone: their places show the face.
   std::vector<uint32_t> after;
@@ -323,27 +400,14 @@ TEST(XWindowTest, ClickingPowerInARealWindowHidesTheSwitchesAndIsSaved)
       for (auto [x, y] : SwitchPoints(*s)) allHidden &= Near(after[static_cast<size_t>(y * w + x)], bg.At(x, y));
   }
   if (!after.empty()) SavePNG(after, w, h, "editor_window_after.png");
-  EXPECT_TRUE(allHidden) << "see editor_window_after.png\n" << ReadLog(log);
+  EXPECT_TRUE(allHidden) << "see editor_window_after.png\n" << ReadLog(session.log);
   // The Power switch itself is still drawn, now off, and the OFF lamp changed.
   const size_t lamp = static_cast<size_t>(39 * w + 751);
   EXPECT_NE(after[lamp], before[lamp]);
 
-  // Close it as a window manager does.
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = window;
-  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-  e.xclient.data.l[1] = CurrentTime;
-  XSendEvent(d, window, False, NoEventMask, &e);
-  XFlush(d);
-  ASSERT_EQ(WaitFor(editor, std::chrono::seconds(15)), 0) << ReadLog(log);
-
   // The saved state: the editor's size, then Power off.
-  std::ifstream in(state, std::ios::binary);
-  std::vector<char> blob((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_EQ(blob.size(), 228u) << ReadLog(log);
+  std::vector<char> blob;
+  ASSERT_NO_FATAL_FAILURE(session.CloseAndReadState(blob));
   int32_t width = 0, height = 0;
   float scale = 0.f;
   double powerValue = -1.0, vca = -1.0;
@@ -357,6 +421,39 @@ TEST(XWindowTest, ClickingPowerInARealWindowHidesTheSwitchesAndIsSaved)
   EXPECT_EQ(scale, 1.f);
   EXPECT_EQ(powerValue, 0.0);
   EXPECT_EQ(vca, 0.0);
-  fs::remove_all(dir);
+}
+
+// A press and a release split a burst of motion: the motion between them is the drag, even when
+// the whole burst is read at once.
+TEST(XWindowTest, AFastDragOfTheCornerResizerInOneBurstGrowsTheWindow)
+{
+  if (const char* tool = MissingTool()) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
+  EditorSession session("burst");
+  ASSERT_NO_FATAL_FAILURE(session.Start());
+  const auto [px, py] = session.OnScreen(988, 376); // inside the resizer
+  const int rx = px + 112, ry = py + 44;
+
+  // The editor is held still while xdotool sends move, press, move, release, so the whole burst
+  // waits in its queue, as it does behind a slow frame.
+  ASSERT_EQ(kill(session.editor, SIGSTOP), 0);
+  ASSERT_NO_FATAL_FAILURE(session.Xdotool({"mousemove", std::to_string(px), std::to_string(py), "mousedown", "1",
+                                           "mousemove", std::to_string(rx), std::to_string(ry), "mouseup", "1"}));
+  const bool burstDone = session.PointerAt(rx, ry, false);
+  ASSERT_EQ(kill(session.editor, SIGCONT), 0);
+  ASSERT_TRUE(burstDone) << "the burst did not reach the server";
+
+  XWindowAttributes attrs{};
+  for (const auto end = Clock::now() + std::chrono::seconds(5); Clock::now() < end;)
+  {
+    if (XGetWindowAttributes(session.d, session.window, &attrs) && attrs.width > 1050) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_GT(attrs.width, 1050) << ReadLog(session.log);
+
+  std::vector<char> blob;
+  ASSERT_NO_FATAL_FAILURE(session.CloseAndReadState(blob));
+  float scale = 0.f;
+  std::memcpy(&scale, blob.data() + 8, 4);
+  EXPECT_GT(scale, 1.05f);
 }
 } // namespace

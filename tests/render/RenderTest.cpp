@@ -1,5 +1,7 @@
 // `varnel render` and `varnel params`, run as a user runs them: the built
-// binary in a subprocess, on small files that each test makes with libsndfile.
+// binary in a subprocess, on small files that each test makes with libsndfile;
+// and the plug-in bundle through which every command makes its instance.
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -14,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -551,6 +554,33 @@ TEST_F(RenderTest, OutputIsNeverLeftTruncated)
   EXPECT_EQ(Files(), expected);
 }
 
+// The output, the meters and the state replace their files in one step: a replaced file
+// keeps its permissions, a new one gets the usual ones.
+TEST_F(RenderTest, WrittenFilesKeepTheirPermissions)
+{
+  WriteAudio(Path("in.wav"), MakeSignal(SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 48000, 2000));
+  auto mode = [&](const std::string& name) {
+    struct stat st{};
+    return stat(Path(name).c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+  };
+  const mode_t mask = umask(0);
+  umask(mask);
+  const int usual = static_cast<int>(0666 & ~mask);
+  const std::vector<std::string> files = {"out.wav", "meters.csv", "state.bin"};
+  auto render = [&] {
+    return Varnel({"render", Path("in.wav"), Path("out.wav"), "--quiet", "--meters", Path("meters.csv"), "--save-state",
+                   Path("state.bin")});
+  };
+  ASSERT_EQ(render().status, 0);
+  for (const std::string& f : files) EXPECT_EQ(mode(f), usual) << f;
+  const int chosen[] = {0600, 0640, 0604};
+  for (size_t i = 0; i < files.size(); ++i) chmod(Path(files[i]).c_str(), static_cast<mode_t>(chosen[i]));
+  ASSERT_EQ(render().status, 0);
+  for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(mode(files[i]), chosen[i]) << files[i];
+  const std::vector<std::string> expected = {"in.wav", "meters.csv", "out.wav", "state.bin"};
+  EXPECT_EQ(Files(), expected) << "no temporary left behind";
+}
+
 // The summary line; no progress bar when stderr is not a terminal.
 TEST_F(RenderTest, Summary)
 {
@@ -638,4 +668,86 @@ TEST_F(RenderTest, ParamsAndHelp)
   const Result top = Varnel({"--help"});
   EXPECT_EQ(top.status, 0);
   EXPECT_NE(top.out.find("render INPUT OUTPUT"), std::string::npos);
+}
+
+// Every command that makes an instance loads the bundle it is given, or the one beside the
+// program's folder; a missing bundle is a failure of the command, a missing path bad usage.
+TEST_F(RenderTest, EveryCommandLoadsTheBundleItIsGiven)
+{
+  WriteAudio(Path("in.wav"), MakeSignal(SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 48000, 1000));
+  const std::string absent = Path("absent.aaxplugin");
+  const std::vector<std::vector<std::string>> commands = {
+      {"render", Path("in.wav"), Path("out.wav")}, {"params"}, {"describe"}, {"editor", "--screenshot", Path("view.png")}};
+  for (const std::vector<std::string>& command : commands)
+  {
+    const Result r = Varnel(Join(command, {"--plugin", absent}));
+    EXPECT_EQ(r.status, 1) << command[0] << ": " << r.err;
+    EXPECT_EQ(r.err.rfind("varnel " + command[0] + ": no bundle at " + absent, 0), 0u) << r.err;
+    EXPECT_EQ(r.out, "") << command[0];
+    EXPECT_EQ(Varnel(Join(command, {"--plugin"})).status, 2) << command[0];
+  }
+  const std::vector<std::string> expected = {"in.wav"};
+  EXPECT_EQ(Files(), expected) << "nothing written";
+
+  // The built bundle named explicitly, and by default.
+  const Result named = Varnel({"params", "--plugin", VARNEL_BUNDLE_PATH});
+  ASSERT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(named.out, Varnel({"params"}).out);
+}
+
+namespace
+{
+/** A PNG's pixels as 0xRRGGBB, row by row; empty if it cannot be read. */
+std::vector<uint32_t> ReadPNG(const std::string& path, int& width, int& height)
+{
+  cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
+  std::vector<uint32_t> pixels;
+  if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS)
+  {
+    width = cairo_image_surface_get_width(s);
+    height = cairo_image_surface_get_height(s);
+    const auto* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        pixels.push_back(reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * static_cast<size_t>(stride))[x] &
+                         0xffffff);
+  }
+  cairo_surface_destroy(s);
+  return pixels;
+}
+} // namespace
+
+// `varnel editor --screenshot` opens the editor through the bundle's GUI object, and the
+// editor draws with the files of the bundle it came from: a copy without the background
+// artwork draws its picture without it.
+TEST_F(RenderTest, TheEditorDrawsWithTheResourcesOfItsBundle)
+{
+  namespace fs = std::filesystem;
+  const fs::path copy = Path("copy.aaxplugin");
+  fs::copy(VARNEL_BUNDLE_PATH, copy, fs::copy_options::recursive);
+
+  const Result whole = Varnel({"editor", "--screenshot", Path("whole.png"), "--plugin", copy.string()});
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  EXPECT_NE(whole.err.find("wrote " + Path("whole.png") + " (998 x 386 pixels)"), std::string::npos) << whole.err;
+  for (const char* artwork : {"BG.png", "BG@2x.png"}) fs::remove(copy / "Contents" / "Resources" / artwork);
+  const Result bare = Varnel({"editor", "--screenshot", Path("bare.png"), "--plugin", copy.string()});
+  ASSERT_EQ(bare.status, 0) << bare.err;
+
+  int w = 0, h = 0, bw = 0, bh = 0, aw = 0, ah = 0;
+  const std::vector<uint32_t> background = ReadPNG(std::string(VARNEL_BUNDLE_PATH) + "/Contents/Resources/BG.png", bw, bh);
+  const std::vector<uint32_t> withArtwork = ReadPNG(Path("whole.png"), w, h);
+  const std::vector<uint32_t> without = ReadPNG(Path("bare.png"), aw, ah);
+  ASSERT_EQ(w, 998);
+  ASSERT_EQ(h, 386);
+  ASSERT_EQ(bw, w);
+  ASSERT_EQ(aw, w);
+  ASSERT_EQ(ah, h);
+  // Plain places of the face (no control drawn over them).
+  for (auto [x, y] : {std::pair{500, 8}, std::pair{12, 200}, std::pair{985, 120}, std::pair{430, 300}})
+  {
+    const size_t i = static_cast<size_t>(y * w + x);
+    EXPECT_EQ(withArtwork[i], background[i]) << x << "," << y;
+    EXPECT_NE(without[i], background[i]) << x << "," << y;
+  }
 }

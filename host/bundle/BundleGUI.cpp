@@ -1,0 +1,34 @@
+#include "BundleGUI.h"
+
+namespace host
+{
+BundleGUI::BundleGUI(std::shared_ptr<const Bundle> bundle, std::unique_ptr<AAX_IEffectGUI> gui)
+: mBundle(std::move(bundle)), mGUI(std::move(gui))
+{
+}
+
+BundleGUI::~BundleGUI()
+{
+  if (mGUI) mGUI->Uninitialize();
+}
+
+std::unique_ptr<BundleGUI> BundleGUI::Create(const std::shared_ptr<const Bundle>& bundle, HostedInstance& instance,
+                                             std::string& error)
+{
+  if (!bundle)
+  {
+    error = "no bundle loaded";
+    return nullptr;
+  }
+  std::unique_ptr<AAX_IEffectGUI> gui = bundle->CreateEffectGUI(error);
+  if (!gui) return nullptr;
+  // Wrapped first, so that a refusal still uninitialises and frees it while the bundle is loaded.
+  std::unique_ptr<BundleGUI> wrapped(new BundleGUI(bundle, std::move(gui)));
+  if (const AAX_Result result = wrapped->mGUI->Initialize(instance.Effect()); result != AAX_SUCCESS)
+  {
+    error = "the plug-in's editor object refused the instance (AAX result " + std::to_string(result) + ")";
+    return nullptr;
+  }
+  return wrapped;
+}
+} // namespace host

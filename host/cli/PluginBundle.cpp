@@ -1,0 +1,10 @@
+#include "PluginBundle.h"
+
+namespace cli
+{
+std::shared_ptr<host::Bundle> LoadPluginBundle(const std::string& pluginPath, std::string& error,
+                                               host::Bundle::CodeLifetime lifetime)
+{
+  return host::Bundle::Load(pluginPath.empty() ? host::DefaultBundlePath() : pluginPath, error, lifetime);
+}
+} // namespace cli
