@@ -3,13 +3,16 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "AAX_IEffectGUI.h"
 #include "AAX_IEffectParameters.h"
 #include "AAX_StemFormats.h"
+#include "RegularFile.h"
+#include "SharedObjectCheck.h"
 
 namespace host
 {
@@ -18,7 +21,7 @@ namespace fs = std::filesystem;
 namespace
 {
 // A metadata file is a few lines; anything larger is not one.
-constexpr std::streamsize kMaxInfoSize = 64 * 1024;
+constexpr size_t kMaxInfoSize = 64 * 1024;
 
 std::string Trim(const std::string& text)
 {
@@ -52,20 +55,32 @@ bool ReadBundleInfo(const std::string& bundlePath, BundleInfo& info, std::string
     error = "no bundle at " + bundlePath;
     return false;
   }
-  std::ifstream file(infoPath, std::ios::binary);
-  if (!file)
+  const RegularFile file = RegularFile::Open(infoPath.string());
+  if (file.Error() == ENOENT || file.Error() == ENOTDIR)
   {
     error = "not a plug-in bundle (no " + infoPath.string() + ")";
     return false;
   }
-  std::string text(static_cast<size_t>(kMaxInfoSize) + 1, '\0');
-  file.read(text.data(), kMaxInfoSize + 1);
-  if (file.gcount() > kMaxInfoSize)
+  if (!file.IsOpen())
+  {
+    error = file.OtherType() ? infoPath.string() + " is " + file.OtherType() + ", not a metadata file"
+                             : "cannot read " + infoPath.string() + ": " + std::strerror(file.Error());
+    return false;
+  }
+  if (file.Size() > static_cast<uint64_t>(kMaxInfoSize))
   {
     error = infoPath.string() + " is too large to be a bundle's metadata";
     return false;
   }
-  text.resize(static_cast<size_t>(file.gcount()));
+  std::string text(static_cast<size_t>(file.Size()), '\0');
+  const ssize_t got = file.ReadAt(text.data(), text.size(), 0);
+  if (got < 0)
+  {
+    const int readError = errno;
+    error = "cannot read " + infoPath.string() + ": " + std::strerror(readError);
+    return false;
+  }
+  text.resize(static_cast<size_t>(got));
 
   std::istringstream lines(text);
   std::string line;
@@ -129,6 +144,23 @@ std::shared_ptr<Bundle> Bundle::Load(const std::string& bundlePath, std::string&
   if (!ReadBundleInfo(bundlePath, bundle->mInfo, error)) return nullptr;
 
   const fs::path object = fs::path(bundlePath) / "Contents" / bundle->mInfo.executable;
+  // Our own look first: the dynamic loader hangs on a FIFO, faults on a cut file and
+  // words a foreign one as "No such file or directory".
+  {
+    const RegularFile file = RegularFile::Open(object.string());
+    if (!file.IsOpen())
+    {
+      error = file.OtherType() ? object.string() + " is " + file.OtherType() + ", not a shared object"
+                               : "cannot load " + object.string() + ": " + std::strerror(file.Error());
+      return nullptr;
+    }
+    std::string problem;
+    if (!CheckSharedObject(file, problem))
+    {
+      error = object.string() + " " + problem;
+      return nullptr;
+    }
+  }
   dlerror();
   const int keep = lifetime == CodeLifetime::kUntilExit ? RTLD_NODELETE : 0;
   bundle->mHandle = dlopen(object.c_str(), RTLD_NOW | RTLD_LOCAL | keep);

@@ -55,6 +55,9 @@ protected:
 
 private:
   AAX_CTypeID ChunkID() const { return static_cast<AAX_CTypeID>(GetUniqueID()); }
+  /** Publishes a slot's value to its host parameter, following the slot if another thread changes it
+      meanwhile; returns the normalised value left published. */
+  double PublishSlotValue(int paramIdx, AAX_CParameter& published);
 
   // Slot of each published host parameter, in publishing order, and the reverse.
   std::vector<int> mSlotOfHostParam;
