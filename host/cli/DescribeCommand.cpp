@@ -126,6 +126,7 @@ int RunDescribeCommand(int argc, char** argv)
   cli::ArgReader args(argc, argv);
   while (args.Next())
   {
+    if (!args.IsOption()) cli::UsageError("unexpected argument '" + args.Arg() + "'");
     if (args.Arg() == "--help" || args.Arg() == "-h")
     {
       PrintUsage(stdout);

@@ -91,6 +91,7 @@ Options ParseOptions(int argc, char** argv)
   while (args.Next())
   {
     const std::string& arg = args.Arg();
+    if (!args.IsOption()) cli::UsageError("unexpected argument '" + arg + "'");
     if (arg == "--help" || arg == "-h") o.help = true;
     else if (arg == "--screenshot") o.screenshot = args.NonEmptyValue("a file name");
     else if (arg == "--load-state") o.loadState = args.NonEmptyValue("a file name");

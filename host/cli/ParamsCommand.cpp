@@ -15,6 +15,7 @@ int RunParamsCommand(int argc, char** argv)
   while (args.Next())
   {
     const std::string& arg = args.Arg();
+    if (!args.IsOption()) cli::UsageError("unknown argument '" + arg + "'");
     if (arg == "--help" || arg == "-h")
     {
       std::puts("usage: varnel params [--plugin PATH]\n"
