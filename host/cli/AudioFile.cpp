@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "Command.h"
 #include "Paths.h"
+#include "SampleLoops.h"
 
 namespace cli
 {
@@ -223,23 +225,19 @@ void AudioFileWriter::Open(const std::string& target, int format, int channels, 
   {
     // Integer samples clip at full scale instead of wrapping around.
     sf_command(mFile, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    // The largest code is (scale - 1) / scale of full scale; a float compares above it exactly when it lies
+    // above the largest float not beyond it.
     const double scale = PcmFullScale(subtype);
-    mHigh = scale > 0.0 ? (scale - 1.0) / scale : 1.0;
+    const double high = scale > 0.0 ? (scale - 1.0) / scale : 1.0;
+    mHigh = static_cast<float>(high);
+    if (mHigh > high) mHigh = std::nextafter(mHigh, 0.0f);
   }
 }
 
 void AudioFileWriter::Write(const float* interleaved, int64_t nFrames)
 {
   if (nFrames <= 0) return;
-  const int64_t n = nFrames * mChannels;
-  const double high = mHigh, low = mLow;
-  int64_t over = 0;
-  for (int64_t i = 0; i < n; ++i)
-  {
-    const double v = interleaved[i];
-    over += static_cast<int64_t>(v > high) + static_cast<int64_t>(v < low);
-  }
-  mOverFullScale += over;
+  mOverFullScale += CountBeyond(interleaved, static_cast<size_t>(nFrames * mChannels), mHigh, mLow);
   if (sf_writef_float(mFile, interleaved, nFrames) != nFrames)
     Fail("writing " + Quote(mOutput.Path().given) + " failed: " + sf_strerror(mFile));
 }

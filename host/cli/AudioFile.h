@@ -86,8 +86,8 @@ private:
   int mChannels = 0;
   bool mClips = false;
   // Samples beyond these bounds do not fit the format's full scale.
-  double mHigh = 1.0;
-  double mLow = -1.0;
+  float mHigh = 1.0f;
+  float mLow = -1.0f;
   int64_t mOverFullScale = 0;
 };
 

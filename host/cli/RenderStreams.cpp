@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "SampleLoops.h"
+
 namespace cli
 {
 PlanarInput::PlanarInput(AudioFileReader& file, int planes, int maxBlock)
@@ -38,15 +40,7 @@ void PlanarInput::Fill(int n)
     if (channels == 1)
       std::copy(from, from + got, mPlane[0].data() + mEnd);
     else
-    {
-      float* left = mPlane[0].data() + mEnd;
-      float* right = mPlane[1].data() + mEnd;
-      for (size_t i = 0; i < got; ++i)
-      {
-        left[i] = from[2 * i];
-        right[i] = from[2 * i + 1];
-      }
-    }
+      Deinterleave(from, mPlane[0].data() + mEnd, mPlane[1].data() + mEnd, got);
   }
   // After the file's end the buffer holds silence.
   for (int c = 0; c < mPlanes; ++c) std::fill(mPlane[c].begin() + static_cast<std::ptrdiff_t>(mEnd + got), mPlane[c].end(), 0.0f);
@@ -90,15 +84,7 @@ void PlanarOutput::Flush()
   if (mChannels == 1)
     std::copy(mPlane[0].data(), mPlane[0].data() + mEnd, to);
   else
-  {
-    const float* left = mPlane[0].data();
-    const float* right = mPlane[1].data();
-    for (size_t i = 0; i < mEnd; ++i)
-    {
-      to[2 * i] = left[i];
-      to[2 * i + 1] = right[i];
-    }
-  }
+    Interleave(mPlane[0].data(), mPlane[1].data(), to, mEnd);
   mFile.Write(to, static_cast<int64_t>(mEnd));
   mEnd = 0;
 }
