@@ -90,7 +90,7 @@ private:
     if (mChannels > 2)
       Fail(Quote(o.input) + " has " + std::to_string(mChannels) + " channels; the plug-in takes 1 (mono) or 2 (stereo)");
     RequireSupportedRate(mRate, o.input, "the input");
-    WarnOfPrematureEnd(mInput, "");
+    WarnOfPrematureEnd(mInput, mToldInputEnd, "");
     if (!o.sideChain.empty())
     {
       mSideChain.emplace();
@@ -101,7 +101,7 @@ private:
       if (mSideChain->SampleRate() != mRate)
         Fail("the side-chain " + Quote(o.sideChain) + " is at " + std::to_string(mSideChain->SampleRate()) +
              " Hz, the input at " + std::to_string(mRate) + " Hz; they must match");
-      WarnOfPrematureEnd(*mSideChain, " (silence after it)");
+      WarnOfPrematureEnd(*mSideChain, mToldSideChainEnd, " (silence after it)");
     }
     mFormat = ResolveOutputFormat(o.format, mInput.Format(), mChannels, mRate);
   }
@@ -201,8 +201,8 @@ private:
       if (key) key->Fill(o.block);
       // The frames to feed: the input (as far as it can be read), plus the compensated latency.
       const int64_t total = mInput.Frames();
-      if (WarnOfPrematureEnd(mInput, "")) progress.SetTotal(total);
-      if (mSideChain) WarnOfPrematureEnd(*mSideChain, " (silence after it)");
+      if (WarnOfPrematureEnd(mInput, mToldInputEnd, "")) progress.SetTotal(total);
+      if (mSideChain) WarnOfPrematureEnd(*mSideChain, mToldSideChainEnd, " (silence after it)");
       const int64_t end = total + mCompensated;
       if (position >= end) break;
 
@@ -270,10 +270,9 @@ private:
                    meters.intExtStage, latency);
   }
 
-  /** Tells once that a file holds less than its header gives; true the first time. */
-  bool WarnOfPrematureEnd(const AudioFileReader& file, const char* after)
+  /** Tells once (told) that a file holds less than its header gives; true when it tells. */
+  static bool WarnOfPrematureEnd(const AudioFileReader& file, bool& told, const char* after)
   {
-    bool& told = &file == &mInput ? mToldInputEnd : mToldSideChainEnd;
     if (told || file.PrematureEnd().empty()) return false;
     told = true;
     Warn("premature end of file: " + Quote(file.Path()) + " ends at " +
