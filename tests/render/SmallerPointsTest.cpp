@@ -48,7 +48,7 @@ int64_t SamplesOverFullScale(const Audio& a)
 } // namespace
 
 // SIGTERM and SIGHUP stop a render like SIGINT: the shell's status for the signal, the
-// temporary removed, an existing output untouched.
+// temporaries removed, an existing output, meters file and state file untouched.
 TEST_F(RenderTest, ASignalEndsTheRenderWithItsStatus)
 {
   WriteAudio(Path("long.wav"), MakeSignal(SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 48000, 48000 * 60));
@@ -59,21 +59,24 @@ TEST_F(RenderTest, ASignalEndsTheRenderWithItsStatus)
   } cases[] = {{SIGTERM, 143}, {SIGHUP, 129}};
   for (const Case& c : cases)
   {
-    std::ofstream(Path("out.wav")) << "precious";
-    const pid_t pid = Start(Join({"render", Path("long.wav"), Path("out.wav"), "--block", "1", "--set", "Oversampling=1"}, kCompress));
+    for (const char* name : {"out.wav", "m.csv", "state.bin"}) std::ofstream(Path(name)) << "precious";
+    const pid_t pid = Start(Join({"render", Path("long.wav"), Path("out.wav"), "--block", "1", "--set", "Oversampling=1",
+                                  "--meters", Path("m.csv"), "--save-state", Path("state.bin")},
+                                 kCompress));
     bool temporarySeen = false;
-    while (!temporarySeen)
+    for (int k = 0; k < 2000 && !temporarySeen; ++k)
     {
       for (const std::string& f : Files()) temporarySeen = temporarySeen || f.rfind(".out.wav.varnel-", 0) == 0;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    EXPECT_TRUE(temporarySeen);
     kill(pid, c.signal);
     const Result r = Finish(pid);
     EXPECT_EQ(r.status, c.status) << strsignal(c.signal) << ": " << r.err;
     EXPECT_NE(r.err.find("interrupted; '" + Path("out.wav") + "' was not written"), std::string::npos) << r.err;
-    EXPECT_EQ(ReadText(Path("out.wav")), "precious");
-    const std::vector<std::string> expected = {"long.wav", "out.wav"};
-    EXPECT_EQ(Files(), expected) << "the temporary is removed";
+    for (const char* name : {"out.wav", "m.csv", "state.bin"}) EXPECT_EQ(ReadText(Path(name)), "precious") << name;
+    const std::vector<std::string> expected = {"long.wav", "m.csv", "out.wav", "state.bin"};
+    EXPECT_EQ(Files(), expected) << "the temporaries are removed";
   }
 }
 
