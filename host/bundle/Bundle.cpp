@@ -104,7 +104,9 @@ std::string DefaultBundlePath()
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   const fs::path dir = ec ? fs::current_path(ec) : exe.parent_path();
-  const fs::path bundle = dir / ".." / "VARNEL.aaxplugin";
+  // The build tree's bundle beside the program's folder, else the installed one.
+  fs::path bundle = dir / ".." / VARNEL_BUNDLE_NAME;
+  if (!fs::is_directory(bundle, ec)) bundle = dir / VARNEL_INSTALLED_BUNDLE_DIR / VARNEL_BUNDLE_NAME;
   const fs::path normal = fs::weakly_canonical(bundle, ec);
   return (ec ? bundle : normal).string();
 }

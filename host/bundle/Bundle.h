@@ -43,7 +43,8 @@ struct AssertReport
 /** Reads <bundlePath>/Contents/Info.txt; false with a message in error if it is missing or unusable. */
 bool ReadBundleInfo(const std::string& bundlePath, BundleInfo& info, std::string& error);
 
-/** The bundle next to a program: <directory of the executable>/../VARNEL.aaxplugin. */
+/** The bundle of a program: <directory of the executable>/../VARNEL.aaxplugin where the build
+    leaves it, else where the install puts it (<prefix>/lib/aax/VARNEL.aaxplugin by default). */
 std::string DefaultBundlePath();
 
 class Bundle

@@ -17,19 +17,21 @@
 #include "AAX_IEffectGUI.h"
 #include "ArgReader.h"
 #include "AudioFile.h"
-#include "AudioThread.h"
 #include "BundleGUI.h"
 #include "BundleInstance.h"
 #include "Commands.h"
-#include "EditorWindow.h"
 #include "IGraphicsCairo.h"
 #include "IPlugAAX.h"
 #include "PluginBundle.h"
 #include "Settings.h"
 #include "WholeFile.h"
 
+#if VARNEL_WITH_X11
+#include "AudioThread.h"
+#include "EditorWindow.h"
 // Last: its macros would reach into the headers above.
 #include <X11/Xlib.h>
+#endif
 
 namespace
 {
@@ -258,6 +260,7 @@ int TakeScreenshot(const std::shared_ptr<const host::Bundle>& bundle, host::Host
   return 0;
 }
 
+#if VARNEL_WITH_X11
 int XErrorIgnored(Display*, XErrorEvent* event)
 {
   // A window that went away under a request is no reason to end the host.
@@ -349,6 +352,14 @@ int RunWindow(const std::shared_ptr<const host::Bundle>& bundle, host::HostedIns
   }
   return status;
 }
+#else
+int RunWindow(const std::shared_ptr<const host::Bundle>&, host::HostedInstance&, const Options&, std::vector<float>, int,
+              double)
+{
+  Error("this build has no editor window (built without X11); --screenshot takes a picture");
+  return kExitFailure;
+}
+#endif
 } // namespace
 
 int RunEditorCommand(int argc, char** argv)

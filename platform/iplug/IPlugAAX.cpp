@@ -76,11 +76,6 @@ IPlugAAX::IPlugAAX(const InstanceInfo& info, const Config& config) : IPlugAPIBas
 
 IPlugAAX::~IPlugAAX() = default;
 
-AAX_CEffectParameters* IPlugAAX::Create()
-{
-  return MakePlug(InstanceInfo());
-}
-
 void IPlugAAX::SetLatency(int latency)
 {
   IPlugProcessor::SetLatency(latency);

@@ -9,14 +9,20 @@
 
 namespace iplug
 {
+class IPlugAAX;
+
+/** The factory the creation procedure calls; defined by the plug-in. */
+IPlugAAX* MakePlug(const InstanceInfo& info);
+
 class IPlugAAX : public IPlugAPIBase, public IPlugProcessor, public AAX_CEffectParameters
 {
 public:
   IPlugAAX(const InstanceInfo& info, const Config& config);
   ~IPlugAAX() override;
 
-  /** The creation procedure the host description registers: a new instance through MakePlug. */
-  static AAX_CEffectParameters* Create();
+  /** The creation procedure the host description registers: a new instance through MakePlug.
+      Inline: the program's code that takes its address also carries the call of its factory. */
+  static AAX_CEffectParameters* Create() { return MakePlug(InstanceInfo()); }
 
   /** Records the latency (IPlugProcessor) and tells the host. */
   void SetLatency(int latency) override;
@@ -60,7 +66,4 @@ private:
   std::vector<int> mSlotOfHostParam;
   std::vector<int> mHostParamOfSlot;
 };
-
-/** The factory the creation procedure calls; defined by the plug-in. */
-IPlugAAX* MakePlug(const InstanceInfo& info);
 } // namespace iplug
