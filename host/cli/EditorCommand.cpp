@@ -184,7 +184,7 @@ bool SaveState(host::HostedInstance& instance, const std::string& path, std::str
  */
 iplug::igraphics::IGraphicsCairo* EditorGraphics(const host::HostedInstance& instance)
 {
-  iplug::IPlugAAX* plug = instance.Plugin();
+  auto* plug = dynamic_cast<iplug::IPlugAAX*>(instance.Effect());
   return plug ? dynamic_cast<iplug::igraphics::IGraphicsCairo*>(plug->GetUI()) : nullptr;
 }
 

@@ -19,7 +19,6 @@
 #include "PluginBundle.h"
 #include "ReplaceFile.h"
 #include "Settings.h"
-#include "VARNEL.h"
 #include "WholeFile.h"
 
 namespace
@@ -174,13 +173,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error)
   return true;
 }
 
-/** The needle values of the instance, read after a block (a diagnostic of this host). */
-void ReadMeters(const host::HostedInstance& instance, double& meterInt, double& meterIntExt)
-{
-  const VARNEL* plug = static_cast<const VARNEL*>(instance.Plugin());
-  meterInt = plug ? plug->meterValueInt.load(std::memory_order_relaxed) : 0.0;
-  meterIntExt = plug ? plug->meterValueIntExt.load(std::memory_order_relaxed) : 0.0;
-}
+const char* const kMetersUnavailable = "meters unavailable (the plug-in does not answer the host's meter query)";
 
 /** Whether a stage has a character on (and Power is on): only then its meter means gain reduction. */
 bool StageActive(const host::HostedInstance& instance, bool intExt)
@@ -380,6 +373,15 @@ int Render(const Options& o)
     automations.pop_back();
   }
 
+  // The published meter values, if the instance answers for them: never numbers of this host's own.
+  double meterInt = 0.0, meterIntExt = 0.0;
+  bool metersAvailable = instance->ReadMeters(meterInt, meterIntExt);
+  if (!o.meters.empty() && !metersAvailable)
+  {
+    Error(std::string("--meters: ") + kMetersUnavailable);
+    return kExitFailure;
+  }
+
   cli::AudioFileWriter output;
   if (!output.Open(o.output, format, channels, rate, error))
   {
@@ -502,8 +504,12 @@ int Render(const Options& o)
       latency = reported;
     }
 
-    double meterInt = 0.0, meterIntExt = 0.0;
-    ReadMeters(*instance, meterInt, meterIntExt);
+    metersAvailable = metersAvailable && instance->ReadMeters(meterInt, meterIntExt);
+    if (meters.Stream() && !metersAvailable)
+    {
+      Error(std::string("--meters: ") + kMetersUnavailable);
+      return kExitFailure;
+    }
     if (activeInt)
     {
       everActiveInt = true;
@@ -565,11 +571,13 @@ int Render(const Options& o)
   if (!o.quiet)
   {
     const double duration = static_cast<double>(total) / rate;
-    std::printf("rendered %.2f s (%s, %d Hz, %s) in %.2f s, %.1fx realtime; lowest meters: Int %s, Int/Ext %s; "
+    const std::string lowest = metersAvailable ? "lowest meters: Int " + GainReductionText(lowestInt, everActiveInt) +
+                                                   ", Int/Ext " + GainReductionText(lowestIntExt, everActiveIntExt)
+                                               : std::string("meters unavailable");
+    std::printf("rendered %.2f s (%s, %d Hz, %s) in %.2f s, %.1fx realtime; %s; "
                 "latency %d%s; %" PRId64 " samples clipped\n",
                 duration, channels == 1 ? "mono" : "stereo", rate, cli::DescribeFormat(format).c_str(), seconds,
-                seconds > 0.0 ? duration / seconds : 0.0, GainReductionText(lowestInt, everActiveInt).c_str(),
-                GainReductionText(lowestIntExt, everActiveIntExt).c_str(), compensated ? compensated : latency,
+                seconds > 0.0 ? duration / seconds : 0.0, lowest.c_str(), compensated ? compensated : latency,
                 compensated ? " compensated" : "", output.ClippedSamples());
   }
   return 0;

@@ -37,6 +37,8 @@ public:
   AAX_Result CompareActiveChunk(const AAX_SPlugInChunk* chunk, AAX_CBoolean* isEqual) const override;
 
   AAX_Result GetNumberOfChanges(int32_t* numChanges) const override;
+  /** Answers no type: AAX_ERROR_UNIMPLEMENTED. */
+  AAX_Result GetCustomData(AAX_CTypeID dataBlockID, uint32_t dataSize, void* data, uint32_t* dataWritten) const override;
 
 protected:
   /** The effect's own initialisation: publish parameters, read the host's settings. */

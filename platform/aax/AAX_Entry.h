@@ -13,8 +13,9 @@ class AAX_IHostServices;
 
 #define AAX_EXPORT __attribute__((visibility("default")))
 
-/** Version of this SDK library: major << 32 | minor. */
-inline constexpr uint64_t AAX_SDK_VERSION = (uint64_t{1} << 32) | 0u;
+/** Version of this SDK: major << 32 | minor. The major version changes with every change to an
+    interface that a host and a bundle call across (2: custom data, typed view containers). */
+inline constexpr uint64_t AAX_SDK_VERSION = (uint64_t{2} << 32) | 0u;
 
 extern "C"
 {

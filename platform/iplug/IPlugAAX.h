@@ -1,6 +1,7 @@
 #pragma once
 // The framework's AAX layer: the plug-in as the AAX host sees it.
 #include <atomic>
+#include <functional>
 #include <vector>
 
 #include "AAX_CEffectParameters.h"
@@ -45,6 +46,15 @@ public:
   AAX_Result GetChunk(AAX_CTypeID chunkID, AAX_SPlugInChunk* chunk) const override;
   AAX_Result SetChunk(AAX_CTypeID chunkID, const AAX_SPlugInChunk* chunk) override;
   AAX_Result CompareActiveChunk(const AAX_SPlugInChunk* chunk, AAX_CBoolean* isEqual) const override;
+
+  /** Answers AAX_eCustomData_MeterValues through mMeterValuesFunc; no other type. */
+  AAX_Result GetCustomData(AAX_CTypeID dataBlockID, uint32_t dataSize, void* data, uint32_t* dataWritten) const override;
+
+  /** Largest number of meter values a plug-in publishes to the host. */
+  static constexpr int kMaxPublishedMeters = 16;
+  /** Registered by a plug-in that publishes meter values: fills at most maxValues of them and returns
+      how many it filled. Called on any thread; must neither lock nor allocate. */
+  std::function<int(double* values, int maxValues)> mMeterValuesFunc = nullptr;
 
 protected:
   /** Publishes the host parameters, takes the host's sample rate and channels, calls OnReset once. */

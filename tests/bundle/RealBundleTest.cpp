@@ -17,6 +17,8 @@
 #include "BundleGUI.h"
 #include "BundleInstance.h"
 #include "HostedInstance.h"
+#include "LinkedInstance.h"
+#include "VARNEL.h"
 
 namespace
 {
@@ -134,13 +136,13 @@ TEST_P(VarnelBundleRender, MatchesTheLinkedPlugin)
   const auto bundle = LoadVarnel();
   ASSERT_NE(bundle, nullptr);
   std::unique_ptr<host::HostedInstance> loaded = host::CreateBundleInstance(bundle);
-  host::HostedInstance linked;
+  testsupport::LinkedInstance linked;
   // The loaded instance's code is the bundle's, not this program's copy of the plug-in.
   EXPECT_EQ(FileOf(*reinterpret_cast<void**>(loaded->Effect())), SharedObject(*bundle));
   EXPECT_NE(FileOf(*reinterpret_cast<void**>(linked.Effect())), SharedObject(*bundle));
 
   constexpr double kRate = 48000.0;
-  for (host::HostedInstance* instance : {loaded.get(), &linked})
+  for (host::HostedInstance* instance : {loaded.get(), static_cast<host::HostedInstance*>(&linked)})
   {
     ASSERT_EQ(instance->Initialize(param.layout, kRate, param.sideChain), AAX_SUCCESS);
     for (const auto& [name, value] : param.values) ASSERT_EQ(instance->SetValue(name, value), AAX_SUCCESS) << name;
@@ -179,6 +181,12 @@ TEST_P(VarnelBundleRender, MatchesTheLinkedPlugin)
         ASSERT_TRUE(std::isfinite(output[0][c][i]));
         changed = changed || output[0][c][i] != input[c][i];
       }
+    // The meter values the host asks the bundle's instance for are the ones the plug-in published.
+    double meterInt = -1.0, meterIntExt = -1.0;
+    ASSERT_TRUE(loaded->ReadMeters(meterInt, meterIntExt));
+    const VARNEL& plug = *static_cast<const VARNEL*>(linked.Plugin());
+    EXPECT_EQ(meterInt, plug.meterValueInt.load()) << "block " << block;
+    EXPECT_EQ(meterIntExt, plug.meterValueIntExt.load()) << "block " << block;
   }
   EXPECT_TRUE(changed) << "the instance passed its input through unchanged";
   EXPECT_EQ(loaded->ReportedLatency(), linked.ReportedLatency());

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Config.h"
-#include "HostedInstance.h"
+#include "LinkedInstance.h"
 #include "PluginTestUtil.h"
 
 namespace
@@ -195,7 +195,7 @@ TEST(Slots, ConfigurationRecord)
 
 TEST(Slots, HostSeesTwentyFiveParametersAndMasterBypass)
 {
-  host::HostedInstance instance;
+  testsupport::LinkedInstance instance;
   ASSERT_EQ(instance.Initialize(host::Layout::kStereo, 44100.0), AAX_SUCCESS);
   const std::vector<host::HostParameter> list = instance.ListParameters();
   ASSERT_EQ(list.size(), 26u);
