@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -20,8 +21,7 @@
 #include "BundleGUI.h"
 #include "BundleInstance.h"
 #include "Commands.h"
-#include "IGraphicsCairo.h"
-#include "IPlugAAX.h"
+#include "PixelViewContainer.h"
 #include "PluginBundle.h"
 #include "Settings.h"
 #include "WholeFile.h"
@@ -177,15 +177,39 @@ bool SaveState(host::HostedInstance& instance, const std::string& path, std::str
 }
 
 /**
- * The open editor's drawing object, for the picture and the draw scale. The
- * host's GUI interface carries neither, so this host, built from the same
- * sources as the bundle, reaches it through the instance as it reads the
- * meters. Null while no editor is open.
+ * The editor's draw scale for its next opening, through the state chunk: its
+ * first three fields are the editor's width and height in points and its draw
+ * scale, and a restore while the editor is closed decides how it opens (a
+ * width or height of 0, as in a state whose editor was never open, becomes
+ * the size the closed editor reports).
  */
-iplug::igraphics::IGraphicsCairo* EditorGraphics(const host::HostedInstance& instance)
+bool SetEditorScale(host::HostedInstance& instance, AAX_IEffectGUI& gui, double scale, std::string& error)
 {
-  auto* plug = dynamic_cast<iplug::IPlugAAX*>(instance.Effect());
-  return plug ? dynamic_cast<iplug::igraphics::IGraphicsCairo*>(plug->GetUI()) : nullptr;
+  std::vector<uint8_t> chunk;
+  constexpr size_t kEditorFields = 12;
+  if (instance.GetChunk(chunk) != AAX_SUCCESS || chunk.size() < kEditorFields)
+  {
+    error = "the plug-in gave no state chunk to set the editor's scale in";
+    return false;
+  }
+  int32_t size[2];
+  std::memcpy(size, chunk.data(), sizeof size);
+  if (size[0] == 0 || size[1] == 0)
+  {
+    AAX_Point closed;
+    gui.GetViewSize(&closed);
+    size[0] = static_cast<int32_t>(closed.horz);
+    size[1] = static_cast<int32_t>(closed.vert);
+  }
+  const float drawScale = static_cast<float>(scale);
+  std::memcpy(chunk.data(), size, sizeof size);
+  std::memcpy(chunk.data() + sizeof size, &drawScale, sizeof drawScale);
+  if (instance.SetChunk(chunk) != AAX_SUCCESS)
+  {
+    error = "the plug-in refused the editor's scale in its state chunk";
+    return false;
+  }
+  return true;
 }
 
 /** Runs redraw ticks for a while, as the host's main loop would. */
@@ -232,23 +256,26 @@ int TakeScreenshot(const std::shared_ptr<const host::Bundle>& bundle, host::Host
     return kExitFailure;
   }
   AAX_IEffectGUI& gui = editor->GUI();
-  hostgui::HeadlessViewContainer container(static_cast<float>(o.screenScale));
-  gui.SetViewContainer(&container);
-  iplug::igraphics::IGraphicsCairo* graphics = EditorGraphics(instance);
-  if (!graphics)
+  if (o.scale > 0.0 && !SetEditorScale(instance, gui, o.scale, error))
   {
+    Error(error);
+    return kExitFailure;
+  }
+  // The editor presents its view into the container's pixels, which become the picture.
+  hostgui::PixelViewContainer container(static_cast<float>(o.screenScale));
+  gui.SetViewContainer(&container);
+  if (container.Width() == 0)
+  {
+    gui.SetViewContainer(nullptr);
     Error("the editor did not open");
     return kExitFailure;
   }
-  if (o.scale > 0.0) graphics->Resize(graphics->Width(), graphics->Height(), static_cast<float>(o.scale));
   RunTicks(gui, std::chrono::milliseconds(120));
-  graphics->DrawAll();
-  const bool written = graphics->WritePNG(o.screenshot.c_str());
-  const int w = graphics->BackingWidth(), h = graphics->BackingHeight();
   gui.SetViewContainer(nullptr);
-  if (!written)
+  const int w = container.Width(), h = container.Height();
+  if (!container.WritePNG(o.screenshot, error))
   {
-    Error(o.screenshot + ": cannot write the picture");
+    Error(error);
     return kExitFailure;
   }
   std::fprintf(stderr, "varnel editor: wrote %s (%d x %d pixels)\n", o.screenshot.c_str(), w, h);
@@ -282,6 +309,11 @@ int RunWindow(const std::shared_ptr<const host::Bundle>& bundle, host::HostedIns
     return kExitFailure;
   }
   AAX_IEffectGUI& gui = editor->GUI();
+  if (o.scale > 0.0 && !SetEditorScale(instance, gui, o.scale, error))
+  {
+    Error(error);
+    return kExitFailure;
+  }
   AAX_Point size;
   gui.GetViewSize(&size);
   hostgui::EditorWindow window;
@@ -299,9 +331,6 @@ int RunWindow(const std::shared_ptr<const host::Bundle>& bundle, host::HostedIns
   }
 
   gui.SetViewContainer(&window);
-  if (o.scale > 0.0)
-    if (iplug::igraphics::IGraphicsCairo* graphics = EditorGraphics(instance))
-      graphics->Resize(graphics->Width(), graphics->Height(), static_cast<float>(o.scale));
 
   hostgui::AudioThread audio(instance, channels, sampleRate, std::move(input), !o.output.empty());
   audio.Start();

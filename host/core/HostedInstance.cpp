@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "AAX_CParameter.h"
+#include "AAX_IParameter.h"
 #include "AAX_CustomData.h"
 #include "AAX_IAutomationDelegate.h"
 #include "AAX_IController.h"

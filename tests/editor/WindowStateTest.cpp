@@ -177,9 +177,9 @@ TEST_F(WindowStateTest, ThePowerSwitchMarksItsAreaAtEveryTick)
 /** A host's view container that records what the effect tells it. */
 struct RecordingContainer : AAX_IViewContainer
 {
-  LinuxParentView parent;
   std::vector<AAX_Point> sizes;
-  void* GetPtr() override { return &parent; }
+  AAX_EViewContainer_Type GetType() override { return AAX_eViewContainer_Type_NULL; }
+  void* GetPtr() override { return nullptr; }
   AAX_Result SetViewSize(const AAX_Point& size) override
   {
     sizes.push_back(size);
