@@ -124,7 +124,7 @@ std::vector<AssertReport> Bundle::Services::Reports() const
   return mReports;
 }
 
-std::shared_ptr<Bundle> Bundle::Load(const std::string& bundlePath, std::string& error, CodeLifetime lifetime)
+std::shared_ptr<Bundle> Bundle::Load(const std::string& bundlePath, std::string& error)
 {
   // Whatever fails below, the destructor undoes what was done.
   std::shared_ptr<Bundle> bundle(new Bundle);
@@ -132,8 +132,7 @@ std::shared_ptr<Bundle> Bundle::Load(const std::string& bundlePath, std::string&
 
   const fs::path object = fs::path(bundlePath) / "Contents" / bundle->mInfo.executable;
   dlerror();
-  const int keep = lifetime == CodeLifetime::kUntilExit ? RTLD_NODELETE : 0;
-  bundle->mHandle = dlopen(object.c_str(), RTLD_NOW | RTLD_LOCAL | keep);
+  bundle->mHandle = dlopen(object.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!bundle->mHandle)
   {
     const char* why = dlerror();
@@ -201,8 +200,10 @@ Bundle::~Bundle()
   // The collection holds procedure addresses inside the library: forget them first.
   mEffect = nullptr;
   mCollection.Clear();
+  // Objects of the library that someone still holds keep its code: it is shut down but not unloaded.
+  const bool unload = !mEntry.canUnloadNow || mEntry.canUnloadNow() == AAX_SUCCESS;
   if (mStarted) mEntry.shutdown();
-  if (mHandle) dlclose(mHandle);
+  if (mHandle && unload) dlclose(mHandle);
 }
 
 void* Bundle::CreateObject(AAX_CProcPtrID procID, const char* what, std::string& error) const

@@ -416,10 +416,7 @@ int RunEditorCommand(int argc, char** argv)
     return kExitFailure;
   }
 
-  // An open editor hands the drawing library fonts whose release runs the bundle's code, possibly
-  // after the bundle is shut down: its code stays mapped until the end.
-  const std::shared_ptr<host::Bundle> bundle =
-    cli::LoadPluginBundle(o.plugin, error, host::Bundle::CodeLifetime::kUntilExit);
+  const std::shared_ptr<host::Bundle> bundle = cli::LoadPluginBundle(o.plugin, error);
   std::unique_ptr<host::HostedInstance> instance =
     bundle ? host::CreateBundleInstance(bundle, channels == 1 ? host::Layout::kMono : host::Layout::kStereo, sampleRate,
                                         false, error)

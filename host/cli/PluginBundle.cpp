@@ -2,9 +2,8 @@
 
 namespace cli
 {
-std::shared_ptr<host::Bundle> LoadPluginBundle(const std::string& pluginPath, std::string& error,
-                                               host::Bundle::CodeLifetime lifetime)
+std::shared_ptr<host::Bundle> LoadPluginBundle(const std::string& pluginPath, std::string& error)
 {
-  return host::Bundle::Load(pluginPath.empty() ? host::DefaultBundlePath() : pluginPath, error, lifetime);
+  return host::Bundle::Load(pluginPath.empty() ? host::DefaultBundlePath() : pluginPath, error);
 }
 } // namespace cli

@@ -9,6 +9,5 @@
 namespace cli
 {
 /** Loads the bundle at pluginPath (empty: the default one); null with a message in error. */
-std::shared_ptr<host::Bundle> LoadPluginBundle(const std::string& pluginPath, std::string& error,
-                                               host::Bundle::CodeLifetime lifetime = host::Bundle::CodeLifetime::kUntilUnused);
+std::shared_ptr<host::Bundle> LoadPluginBundle(const std::string& pluginPath, std::string& error);
 } // namespace cli

@@ -7,6 +7,7 @@
 
 #include "AAX_CParameter.h"
 #include "AAX_IEffectParameters.h"
+#include "AAX_LiveObjects.h"
 
 class AAX_CEffectParameters : public AAX_IEffectParameters
 {
@@ -64,4 +65,5 @@ private:
   AAX_IAutomationDelegate* mAutomationDelegate = nullptr;
   std::vector<std::unique_ptr<AAX_CParameter>> mParameters;
   std::atomic<int32_t> mNumPlugInChanges{0};
+  AAX_CLiveObject mLiveObject;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // The drawing back end: cairo into an image surface the size of the view in
-// pixels (the backing), PNGs decoded with stb_image, fonts through FreeType.
+// pixels (the backing), PNGs decoded with stb_image, fonts that cairo opens
+// and keeps itself (its FreeType back end).
 #include <cstdint>
 #include <map>
 #include <string>

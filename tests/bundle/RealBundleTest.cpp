@@ -262,20 +262,26 @@ TEST(VarnelBundle, TheEditorObjectKeepsTheBundleLoaded)
   EXPECT_FALSE(IsLoaded(object));
 }
 
-// Code kept until exit: the library is shut down with its last holder, but stays mapped.
-// In a child process, so that the other tests see the bundle come and go.
-TEST(VarnelBundle, CodeKeptUntilExitStaysMapped)
+// The library says whether anything it made is alive; a host that lets the bundle go while an
+// object of it lives (it should not) finds its code still mapped. In a child process, so that
+// the other tests see the bundle come and go.
+TEST(VarnelBundle, TellsTheTruthAboutUnloading)
 {
   EXPECT_EXIT(
     {
       std::string error;
-      auto bundle = host::Bundle::Load(VARNEL_BUNDLE_PATH, error, host::Bundle::CodeLifetime::kUntilExit);
-      if (!bundle) std::_Exit(2);
+      auto bundle = host::Bundle::Load(VARNEL_BUNDLE_PATH, error);
+      if (!bundle || !bundle->CanUnloadNow()) std::_Exit(2);
       const fs::path object = SharedObject(*bundle);
       auto instance = host::CreateBundleInstance(bundle);
-      bundle.reset();
+      std::unique_ptr<AAX_IEffectGUI> gui = bundle->CreateEffectGUI(error);
+      if (!gui || bundle->CanUnloadNow()) std::_Exit(3);
       instance.reset();
-      std::_Exit(IsLoaded(object) ? 0 : 1);
+      if (bundle->CanUnloadNow()) std::_Exit(4);
+      bundle.reset(); // the GUI object still lives
+      if (!IsLoaded(object)) std::_Exit(5);
+      gui.reset(); // its code is still there to run its destructor
+      std::_Exit(0);
     },
     testing::ExitedWithCode(0), "");
 }
