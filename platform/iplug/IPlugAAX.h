@@ -70,6 +70,10 @@ protected:
   std::atomic<bool> mMasterBypass{false};
 
 private:
+#ifdef VARNEL_LAYOUT_VARIANT
+  // Only in a build made to differ inside (a test's): no host may rely on where an object keeps its data.
+  double mLayoutVariant[3] = {};
+#endif
   AAX_CTypeID ChunkID() const { return static_cast<AAX_CTypeID>(GetUniqueID()); }
 
   // Slot of each published host parameter, in publishing order, and the reverse.

@@ -12,6 +12,7 @@
 #include "AAX_CustomData.h"
 #include "IPlugAAX.h"
 #include "LinkedInstance.h"
+#include "TestNames.h"
 
 namespace
 {
@@ -166,7 +167,11 @@ INSTANTIATE_TEST_SUITE_P(
   ::testing::Values(HostChangeCase{"1", kGain, 0.75, 5.0, 0.75}, HostChangeCase{"2", kTime, 0.5, 1 + 99 * 0.25, 0.5},
                     HostChangeCase{"3", kSwitch, 0.3, 0.0, 0.0}, HostChangeCase{"3", kSwitch, 0.5, 1.0, 1.0},
                     HostChangeCase{"5", kMix, 0.123, 12.3, 0.123}, HostChangeCase{"1", kGain, 1.5, 10.0, 1.0},
-                    HostChangeCase{"2", kTime, -0.5, 1.0, 0.0}));
+                    HostChangeCase{"2", kTime, -0.5, 1.0, 0.0}),
+  [](const ::testing::TestParamInfo<HostChangeCase>& info) {
+    return "Parameter" + testsupport::NamePart(std::string(info.param.id)) + "_at" +
+           testsupport::NamePart(info.param.normalized);
+  });
 
 TEST_F(AAXLayer, HostChangeByNameAndByRealValue)
 {
@@ -361,7 +366,11 @@ TEST_P(AAXHostDisplay, TwoDecimalsOrWholeNumberThenLabel)
 INSTANTIATE_TEST_SUITE_P(Slots, AAXHostDisplay,
                          ::testing::Values(DisplayCase{"1", 0.25, "-5.00 dB"}, DisplayCase{"2", 0.5, "25.75 ms"},
                                            DisplayCase{"3", 1.0, "1"}, DisplayCase{"3", 0.0, "0"},
-                                           DisplayCase{"5", 0.5, "50.00 %"}));
+                                           DisplayCase{"5", 0.5, "50.00 %"}),
+                         [](const ::testing::TestParamInfo<DisplayCase>& info) {
+                           return "Parameter" + testsupport::NamePart(std::string(info.param.id)) + "_at" +
+                                  testsupport::NamePart(info.param.normalized);
+                         });
 
 TEST(AAXLayerUninitialised, InitialiseNeedsAController)
 {

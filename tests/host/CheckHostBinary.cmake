@@ -1,0 +1,25 @@
+# Fails unless BINARY (a program) is a host alone: it has symbols, and none
+# of them belongs to the plug-in, its editor or the framework (no name holds
+# VARNEL, iplug or igraphics).
+#   cmake -DBINARY=<program> -P CheckHostBinary.cmake
+find_program(NM nm)
+if(NOT NM)
+  message(FATAL_ERROR "nm is missing (package binutils): the binary cannot be checked")
+endif()
+execute_process(COMMAND ${NM} -C ${BINARY} OUTPUT_VARIABLE symbols ERROR_VARIABLE errors RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "nm ${BINARY} failed: ${errors}")
+endif()
+string(REGEX MATCHALL "\n" lines "${symbols}")
+list(LENGTH lines count)
+if(count LESS 100)
+  message(FATAL_ERROR "${BINARY} shows only ${count} symbols (stripped?): nothing to check")
+endif()
+string(REGEX MATCHALL "[^\n]*(VARNEL|iplug|igraphics)[^\n]*" foreign "${symbols}")
+list(LENGTH foreign found)
+if(found GREATER 0)
+  list(SUBLIST foreign 0 10 shown)
+  list(JOIN shown "\n  " shown)
+  message(FATAL_ERROR "${BINARY} holds ${found} symbols of the plug-in, its editor or the framework, such as\n  ${shown}")
+endif()
+message(STATUS "${BINARY}: ${count} symbols, none of the plug-in, its editor or the framework")
