@@ -14,7 +14,7 @@ function(varnel_add_subdirectories)
 endfunction()
 
 # How long one test may run before CTest stops it (seconds): a hung test fails instead of holding the run.
-set(VARNEL_TEST_TIMEOUT 300)
+set(VARNEL_TEST_TIMEOUT 180)
 
 # A GoogleTest executable registered with CTest: varnel_add_test(NAME SOURCES sources... LIBS libs... [LABELS labels...])
 function(varnel_add_test name)
