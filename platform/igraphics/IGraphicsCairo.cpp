@@ -2,6 +2,7 @@
 
 #include <cairo-ft.h>
 #include <cairo.h>
+#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
@@ -31,6 +32,21 @@ public:
 private:
   cairo_surface_t* mSurface;
 };
+
+/**
+ * The drawing libraries outlive this code. pixman, beneath cairo's image surfaces, makes tables
+ * when it is loaded and never frees them, and cairo keeps its caches for the life of the process;
+ * a module that brought them into a process, unloaded and loaded again, would make all of it anew
+ * each time. So once loaded they stay (the handle is kept on purpose); this library's own code
+ * still goes with its module.
+ */
+bool KeepDrawingLibrariesLoaded()
+{
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<void*>(&cairo_create), &info) || !info.dli_fname) return false;
+  return dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
+}
+[[maybe_unused]] const bool kDrawingLibrariesKept = KeepDrawingLibrariesLoaded();
 
 double Alpha(const IColor& color, const IBlend* pBlend)
 {
