@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "HostedInstance.h"
+#include "LinkedInstance.h"
 #include "IPlugAAX.h"
 #include "OSAA.h"
 #include "VARNEL.h"
@@ -53,7 +53,7 @@ void SetSlot(VARNEL& plug, int slot, double value)
 
 void RunProcessBlock(benchmark::State& state, Characters characters, bool oversampling, bool silent)
 {
-  host::HostedInstance instance;
+  testsupport::LinkedInstance instance;
   instance.Initialize(host::Layout::kStereo, kRate);
   VARNEL& plug = *static_cast<VARNEL*>(instance.Plugin());
   if (characters == kIntVCA) SetSlot(plug, kVCAInternal, 1);

@@ -119,7 +119,9 @@ std::string DefaultBundlePath()
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   const fs::path dir = ec ? fs::current_path(ec) : exe.parent_path();
-  const fs::path bundle = dir / ".." / "VARNEL.aaxplugin";
+  // The build tree's bundle beside the program's folder, else the installed one.
+  fs::path bundle = dir / ".." / VARNEL_BUNDLE_NAME;
+  if (!fs::is_directory(bundle, ec)) bundle = dir / VARNEL_INSTALLED_BUNDLE_DIR / VARNEL_BUNDLE_NAME;
   const fs::path normal = fs::weakly_canonical(bundle, ec);
   return (ec ? bundle : normal).string();
 }
@@ -137,7 +139,7 @@ std::vector<AssertReport> Bundle::Services::Reports() const
   return mReports;
 }
 
-std::shared_ptr<Bundle> Bundle::Load(const std::string& bundlePath, std::string& error, CodeLifetime lifetime)
+std::shared_ptr<Bundle> Bundle::Load(const std::string& bundlePath, std::string& error)
 {
   // Whatever fails below, the destructor undoes what was done.
   std::shared_ptr<Bundle> bundle(new Bundle);
@@ -162,8 +164,7 @@ std::shared_ptr<Bundle> Bundle::Load(const std::string& bundlePath, std::string&
     }
   }
   dlerror();
-  const int keep = lifetime == CodeLifetime::kUntilExit ? RTLD_NODELETE : 0;
-  bundle->mHandle = dlopen(object.c_str(), RTLD_NOW | RTLD_LOCAL | keep);
+  bundle->mHandle = dlopen(object.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!bundle->mHandle)
   {
     const char* why = dlerror();
@@ -231,8 +232,10 @@ Bundle::~Bundle()
   // The collection holds procedure addresses inside the library: forget them first.
   mEffect = nullptr;
   mCollection.Clear();
+  // Objects of the library that someone still holds keep its code: it is shut down but not unloaded.
+  const bool unload = !mEntry.canUnloadNow || mEntry.canUnloadNow() == AAX_SUCCESS;
   if (mStarted) mEntry.shutdown();
-  if (mHandle) dlclose(mHandle);
+  if (mHandle && unload) dlclose(mHandle);
 }
 
 void* Bundle::CreateObject(AAX_CProcPtrID procID, const char* what, std::string& error) const

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -16,22 +17,23 @@
 #include "AAX_IEffectGUI.h"
 #include "ArgReader.h"
 #include "AudioFile.h"
-#include "AudioThread.h"
 #include "BundleGUI.h"
 #include "Command.h"
 #include "Commands.h"
-#include "EditorWindow.h"
-#include "IGraphicsCairo.h"
-#include "IPlugAAX.h"
 #include "Interrupts.h"
 #include "Paths.h"
+#include "PixelViewContainer.h"
 #include "PluginBundle.h"
 #include "SampleRates.h"
 #include "Settings.h"
 #include "WholeFile.h"
 
+#if VARNEL_WITH_X11
+#include "AudioThread.h"
+#include "EditorWindow.h"
 // Last: its macros would reach into the headers above.
 #include <X11/Xlib.h>
+#endif
 
 namespace
 {
@@ -142,15 +144,31 @@ void SaveState(host::HostedInstance& instance, const std::string& path)
 }
 
 /**
- * The open editor's drawing object, for the picture and the draw scale. The
- * host's GUI interface carries neither, so this host, built from the same
- * sources as the bundle, reaches it through the instance as it reads the
- * meters. Null while no editor is open.
+ * The editor's draw scale for its next opening, through the state chunk: its
+ * first three fields are the editor's width and height in points and its draw
+ * scale, and a restore while the editor is closed decides how it opens (a
+ * width or height of 0, as in a state whose editor was never open, becomes
+ * the size the closed editor reports).
  */
-iplug::igraphics::IGraphicsCairo* EditorGraphics(const host::HostedInstance& instance)
+void SetEditorScale(host::HostedInstance& instance, AAX_IEffectGUI& gui, double scale)
 {
-  iplug::IPlugAAX* plug = instance.Plugin();
-  return plug ? dynamic_cast<iplug::igraphics::IGraphicsCairo*>(plug->GetUI()) : nullptr;
+  std::vector<uint8_t> chunk;
+  constexpr size_t kEditorFields = 12;
+  if (instance.GetChunk(chunk) != AAX_SUCCESS || chunk.size() < kEditorFields)
+    Fail("the plug-in gave no state chunk to set the editor's scale in");
+  int32_t size[2];
+  std::memcpy(size, chunk.data(), sizeof size);
+  if (size[0] == 0 || size[1] == 0)
+  {
+    AAX_Point closed;
+    gui.GetViewSize(&closed);
+    size[0] = static_cast<int32_t>(closed.horz);
+    size[1] = static_cast<int32_t>(closed.vert);
+  }
+  const float drawScale = static_cast<float>(scale);
+  std::memcpy(chunk.data(), size, sizeof size);
+  std::memcpy(chunk.data() + sizeof size, &drawScale, sizeof drawScale);
+  if (instance.SetChunk(chunk) != AAX_SUCCESS) Fail("the plug-in refused the editor's scale in its state chunk");
 }
 
 /** Runs redraw ticks for a while, as the host's main loop would. */
@@ -193,22 +211,25 @@ int TakeScreenshot(const std::shared_ptr<const host::Bundle>& bundle, host::Host
   const std::unique_ptr<host::BundleGUI> editor = host::BundleGUI::Create(bundle, instance, error);
   if (!editor) Fail(error);
   AAX_IEffectGUI& gui = editor->GUI();
-  hostgui::HeadlessViewContainer container(static_cast<float>(o.screenScale));
+  if (o.scale > 0.0) SetEditorScale(instance, gui, o.scale);
+  // The editor presents its view into the container's pixels, which become the picture.
+  hostgui::PixelViewContainer container(static_cast<float>(o.screenScale));
   gui.SetViewContainer(&container);
-  iplug::igraphics::IGraphicsCairo* graphics = EditorGraphics(instance);
-  if (!graphics) Fail("the editor did not open");
-  if (o.scale > 0.0) graphics->Resize(graphics->Width(), graphics->Height(), static_cast<float>(o.scale));
+  if (container.Width() == 0)
+  {
+    gui.SetViewContainer(nullptr);
+    Fail("the editor did not open");
+  }
   RunTicks(gui, std::chrono::milliseconds(120));
-  graphics->DrawAll();
-  const bool written = graphics->WritePNG(o.screenshot.c_str());
-  const int w = graphics->BackingWidth(), h = graphics->BackingHeight();
   gui.SetViewContainer(nullptr);
-  if (!written) Fail(o.screenshot + ": cannot write the picture");
+  const int w = container.Width(), h = container.Height();
+  if (!container.WritePNG(o.screenshot, error)) Fail(error);
   std::fprintf(stderr, "varnel editor: wrote %s (%d x %d pixels)\n", o.screenshot.c_str(), w, h);
   if (!o.saveState.empty()) SaveState(instance, o.saveState);
   return kExitDone;
 }
 
+#if VARNEL_WITH_X11
 int XErrorIgnored(Display*, XErrorEvent* event)
 {
   // A window that went away under a request is no reason to end the host.
@@ -226,6 +247,7 @@ int RunWindow(const std::shared_ptr<const host::Bundle>& bundle, host::HostedIns
   const std::unique_ptr<host::BundleGUI> editor = host::BundleGUI::Create(bundle, instance, error);
   if (!editor) Fail(error);
   AAX_IEffectGUI& gui = editor->GUI();
+  if (o.scale > 0.0) SetEditorScale(instance, gui, o.scale);
   AAX_Point size;
   gui.GetViewSize(&size);
   hostgui::EditorWindow window;
@@ -236,9 +258,6 @@ int RunWindow(const std::shared_ptr<const host::Bundle>& bundle, host::HostedIns
   if (!o.output.empty()) writer.Open(o.output, SF_FORMAT_WAV | SF_FORMAT_FLOAT, channels, static_cast<int>(sampleRate), 0);
 
   gui.SetViewContainer(&window);
-  if (o.scale > 0.0)
-    if (iplug::igraphics::IGraphicsCairo* graphics = EditorGraphics(instance))
-      graphics->Resize(graphics->Width(), graphics->Height(), static_cast<float>(o.scale));
 
   hostgui::AudioThread audio(instance, channels, sampleRate, std::move(input), !o.output.empty());
   audio.Start();
@@ -289,6 +308,13 @@ int RunWindow(const std::shared_ptr<const host::Bundle>& bundle, host::HostedIns
   const int signal = cli::InterruptSignal();
   return signal ? cli::ExitStatusForSignal(signal) : kExitDone;
 }
+#else
+int RunWindow(const std::shared_ptr<const host::Bundle>&, host::HostedInstance&, const Options&, std::vector<float>, int,
+              double)
+{
+  Fail("this build has no editor window (built without X11); --screenshot takes a picture");
+}
+#endif
 } // namespace
 
 int RunEditorCommand(int argc, char** argv)
@@ -305,9 +331,7 @@ int RunEditorCommand(int argc, char** argv)
   double sampleRate = 48000.0;
   if (!o.input.empty()) ReadInput(o.input, input, channels, sampleRate);
 
-  // An open editor hands the drawing library fonts whose release runs the bundle's code, possibly
-  // after the bundle is shut down: its code stays mapped until the end.
-  const std::shared_ptr<host::Bundle> bundle = cli::LoadPluginBundle(o.plugin, host::Bundle::CodeLifetime::kUntilExit);
+  const std::shared_ptr<host::Bundle> bundle = cli::LoadPluginBundle(o.plugin);
   const std::unique_ptr<host::HostedInstance> instance =
     cli::CreateInstance(bundle, channels == 1 ? host::Layout::kMono : host::Layout::kStereo, sampleRate, false);
   if (!o.loadState.empty())

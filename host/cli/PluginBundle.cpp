@@ -5,11 +5,10 @@
 
 namespace cli
 {
-std::shared_ptr<host::Bundle> LoadPluginBundle(const std::string& pluginPath, host::Bundle::CodeLifetime lifetime)
+std::shared_ptr<host::Bundle> LoadPluginBundle(const std::string& pluginPath)
 {
   std::string error;
-  std::shared_ptr<host::Bundle> bundle =
-    host::Bundle::Load(pluginPath.empty() ? host::DefaultBundlePath() : pluginPath, error, lifetime);
+  std::shared_ptr<host::Bundle> bundle = host::Bundle::Load(pluginPath.empty() ? host::DefaultBundlePath() : pluginPath, error);
   if (!bundle) Fail(error);
   return bundle;
 }

@@ -10,8 +10,7 @@
 namespace cli
 {
 /** Loads the bundle at pluginPath (empty: the default one); fails with the loader's reason. */
-std::shared_ptr<host::Bundle> LoadPluginBundle(const std::string& pluginPath,
-                                               host::Bundle::CodeLifetime lifetime = host::Bundle::CodeLifetime::kUntilUnused);
+std::shared_ptr<host::Bundle> LoadPluginBundle(const std::string& pluginPath);
 
 /** A new instance of the bundle's effect, initialised as a host does; fails with the reason. */
 std::unique_ptr<host::HostedInstance> CreateInstance(const std::shared_ptr<host::Bundle>& bundle, host::Layout layout,

@@ -1,11 +1,14 @@
 #include "IPlugAAX.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <limits>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <string>
 
+#include "AAX_CustomData.h"
 #include "AAX_IAutomationDelegate.h"
 #include "AAX_IController.h"
 
@@ -76,11 +79,6 @@ IPlugAAX::IPlugAAX(const InstanceInfo& info, const Config& config) : IPlugAPIBas
 }
 
 IPlugAAX::~IPlugAAX() = default;
-
-AAX_CEffectParameters* IPlugAAX::Create()
-{
-  return MakePlug(InstanceInfo());
-}
 
 void IPlugAAX::SetLatency(int latency)
 {
@@ -313,6 +311,19 @@ AAX_Result IPlugAAX::CompareActiveChunk(const AAX_SPlugInChunk* chunk, AAX_CBool
       break;
     }
   }
+  return AAX_SUCCESS;
+}
+
+AAX_Result IPlugAAX::GetCustomData(AAX_CTypeID dataBlockID, uint32_t dataSize, void* data, uint32_t* dataWritten) const
+{
+  if (dataBlockID != AAX_eCustomData_MeterValues || !mMeterValuesFunc)
+    return AAX_CEffectParameters::GetCustomData(dataBlockID, dataSize, data, dataWritten);
+  if (!dataWritten || (dataSize > 0 && !data)) return AAX_ERROR_NULL_OBJECT;
+  double values[kMaxPublishedMeters];
+  const int room = static_cast<int>(std::min<uint32_t>(dataSize / sizeof(double), kMaxPublishedMeters));
+  const int filled = std::clamp(mMeterValuesFunc(values, room), 0, room);
+  if (filled > 0) std::memcpy(data, values, static_cast<size_t>(filled) * sizeof(double));
+  *dataWritten = static_cast<uint32_t>(filled) * sizeof(double);
   return AAX_SUCCESS;
 }
 } // namespace iplug

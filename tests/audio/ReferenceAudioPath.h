@@ -12,6 +12,6 @@ double SoftClip(double v);
 /** One block through the plain form, on the plug-in's own members (same hook, same framework calls). */
 void ProcessBlock(VARNEL& plug, double** inputs, double** outputs, int nFrames);
 
-/** The reset, written out. */
+/** The reset, as what it must leave behind. */
 void OnReset(VARNEL& plug);
 } // namespace reference

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "HostedInstance.h"
+#include "LinkedInstance.h"
 #include "PluginTestUtil.h"
 
 #if defined(__x86_64__)
@@ -163,7 +163,7 @@ private:
     }
   }
 
-  host::HostedInstance mInstance;
+  testsupport::LinkedInstance mInstance;
   std::vector<double> mNormalized;
   std::vector<std::vector<uint8_t>> mBlobs;
 };

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "HostedInstance.h"
+#include "LinkedInstance.h"
 #include "IPlugAAX.h"
 #include "RenderFixture.h"
 
@@ -30,7 +30,7 @@ using namespace rendertest;
 /** The same render in this process: one instance through the host road, same block size. */
 std::vector<float> RenderInProcess(const Audio& in, const std::vector<std::pair<std::string, double>>& settings, int block)
 {
-  host::HostedInstance instance;
+  testsupport::LinkedInstance instance;
   instance.Initialize(in.channels == 1 ? host::Layout::kMono : host::Layout::kStereo, in.rate, false);
   for (const auto& [name, value] : settings) instance.SetValue(name, value);
   const int64_t frames = in.Frames();
@@ -172,7 +172,7 @@ TEST_F(RenderTest, StateSaveAndLoad)
   ASSERT_EQ(b.status, 0) << b.err;
   EXPECT_TRUE(SameSamples(ReadAudio(Path("a.wav")).samples, ReadAudio(Path("b.wav")).samples));
 
-  host::HostedInstance instance;
+  testsupport::LinkedInstance instance;
   instance.Initialize(host::Layout::kStereo, 48000.0);
   const std::string saved = ReadText(Path("state.bin"));
   ASSERT_EQ(instance.SetChunk(std::vector<uint8_t>(saved.begin(), saved.end())), AAX_SUCCESS);

@@ -64,7 +64,7 @@ constexpr RGB kRed{0.780, 0.120, 0.090};
 
 void SetRGB(cairo_t* cr, const RGB& c, double a = 1.0) { cairo_set_source_rgba(cr, c.r, c.g, c.b, a); }
 
-std::string gFontDir = "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF";
+std::string gFontDir = VARNEL_FONT_DIR;
 FT_Library gFreeType = nullptr;
 std::map<std::string, cairo_font_face_t*> gFaces;
 
