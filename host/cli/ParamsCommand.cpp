@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ArgReader.h"
+#include "BundleInstance.h"
 #include "Command.h"
 #include "Commands.h"
 #include "PluginBundle.h"
@@ -39,7 +40,8 @@ int RunParamsCommand(int argc, char** argv)
   }
 
   const std::shared_ptr<host::Bundle> bundle = cli::LoadPluginBundle(plugin);
-  const std::unique_ptr<host::HostedInstance> instance = cli::CreateInstance(bundle, host::Layout::kStereo, 48000.0, false);
+  const std::unique_ptr<host::HostedInstance> instance =
+    host::CreateBundleInstance(bundle, host::Layout::kStereo, 48000.0, false);
   const std::vector<host::HostParameter> params = instance->ListParameters();
   int idWidth = 4, nameWidth = 20;
   for (const host::HostParameter& p : params)

@@ -175,11 +175,10 @@ TEST_F(RenderTest, StateSaveAndLoad)
   testsupport::LinkedInstance instance;
   instance.Initialize(host::Layout::kStereo, 48000.0);
   const std::string saved = ReadText(Path("state.bin"));
-  ASSERT_EQ(instance.SetChunk(std::vector<uint8_t>(saved.begin(), saved.end())), AAX_SUCCESS);
+  instance.SetChunk(std::vector<uint8_t>(saved.begin(), saved.end()));
   EXPECT_EQ(instance.GetValue("Threshold Int/Ext"), -10.0);
   EXPECT_EQ(instance.GetValue("FET Int/Ext"), 1.0);
-  std::vector<uint8_t> again;
-  instance.GetChunk(again);
+  const std::vector<uint8_t> again = instance.GetChunk();
   EXPECT_EQ(std::string(again.begin(), again.end()), saved);
 
   // --set applies after the loaded state.
