@@ -88,16 +88,24 @@ BundleInfo ReadBundleInfo(const std::string& bundlePath)
   return info;
 }
 
-std::string DefaultBundlePath()
+BundlePlaces DefaultBundlePlaces()
 {
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   const fs::path dir = ec ? fs::current_path(ec) : exe.parent_path();
-  // The build tree's bundle beside the program's folder, else the installed one.
-  fs::path bundle = dir / ".." / VARNEL_BUNDLE_NAME;
-  if (!fs::is_directory(bundle, ec)) bundle = dir / VARNEL_INSTALLED_BUNDLE_DIR / VARNEL_BUNDLE_NAME;
-  const fs::path normal = fs::weakly_canonical(bundle, ec);
-  return (ec ? bundle : normal).string();
+  const auto normal = [](const fs::path& path) {
+    std::error_code error;
+    const fs::path canonical = fs::weakly_canonical(path, error);
+    return (error ? path : canonical).string();
+  };
+  return {normal(dir / ".." / VARNEL_BUNDLE_NAME), normal(dir / VARNEL_INSTALLED_BUNDLE_DIR / VARNEL_BUNDLE_NAME)};
+}
+
+std::string DefaultBundlePath()
+{
+  BundlePlaces places = DefaultBundlePlaces();
+  std::error_code ec;
+  return fs::is_directory(places.built, ec) ? places.built : places.installed;
 }
 
 AAX_Result Bundle::Services::HandleAssertFailure(const char* file, int32_t line, const char* note, int32_t flags) const

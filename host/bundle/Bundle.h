@@ -46,8 +46,17 @@ struct AssertReport
 /** Reads <bundlePath>/Contents/Info.txt; throws if it is missing or unusable. */
 BundleInfo ReadBundleInfo(const std::string& bundlePath);
 
-/** The bundle of a program: <directory of the executable>/../VARNEL.aaxplugin where the build
-    leaves it, else where the install puts it (<prefix>/lib/aax/VARNEL.aaxplugin by default). */
+/** Where a program looks for its bundle when it is given none. */
+struct BundlePlaces
+{
+  /** Where the build leaves it: <directory of the executable>/../VARNEL.aaxplugin. */
+  std::string built;
+  /** Where the install puts it, found from the program's own place (<prefix>/lib/aax/VARNEL.aaxplugin by default). */
+  std::string installed;
+};
+BundlePlaces DefaultBundlePlaces();
+
+/** The bundle of a program: the built one if that folder exists, else the installed one. */
 std::string DefaultBundlePath();
 
 class Bundle

@@ -14,8 +14,17 @@ namespace
 void PrintUsage(std::FILE* out)
 {
   std::fputs("usage: varnel describe [--plugin PATH]\n"
-             "  --plugin PATH   the plug-in bundle (default: VARNEL.aaxplugin next to the program's folder)\n",
+             "\n"
+             "Loads the plug-in bundle as a host does and prints what its registration told\n"
+             "the host: names, category, manufacturer, version and, per component, its stem\n"
+             "formats, identifiers, context fields and properties.\n"
+             "\n"
+             "options:\n"
+             "  --plugin PATH   the plug-in bundle to load (default: below)\n"
+             "\n"
+             "exit status: 0 described; 1 the bundle could not be loaded; 2 bad options.\n",
              out);
+  std::fputs(cli::DefaultBundleHelp().c_str(), out);
 }
 
 std::string FourCharText(uint32_t code)

@@ -64,8 +64,7 @@ const char* kUsage =
     "  --input FILE          the audio to play (1 or 2 channels, %d Hz or more; looped\n"
     "                        in a window, rendered once before a picture)\n"
     "  --output FILE         a window's rendered audio, as a 32-bit float WAV\n"
-    "  --plugin PATH         the plug-in bundle to load (default: VARNEL.aaxplugin\n"
-    "                        beside the program's folder)\n"
+    "  --plugin PATH         the plug-in bundle to load (default: below)\n"
     "  --help                this text\n"
     "\n"
     "Settings apply in this order: --load-state, --set, then the editor opens.\n"
@@ -317,6 +316,7 @@ int RunEditorCommand(int argc, char** argv)
   if (o.help)
   {
     std::printf(kUsage, cli::kLowestSampleRate, cli::kLowestSampleRate);
+    std::printf("\n%s", cli::DefaultBundleHelp().c_str());
     return kExitDone;
   }
 

@@ -26,11 +26,11 @@ int RunParamsCommand(int argc, char** argv)
                 "value in the unit shown.\n"
                 "\n"
                 "options:\n"
-                "  --plugin PATH   the plug-in bundle to load (default: VARNEL.aaxplugin beside the\n"
-                "                  program's folder)\n"
+                "  --plugin PATH   the plug-in bundle to load (default: below)\n"
                 "\n"
                 "exit status: 0 listed; 1 the bundle could not be loaded or the instance could not\n"
-                "be created; 2 bad options.");
+                "be created; 2 bad options.\n");
+      std::fputs(cli::DefaultBundleHelp().c_str(), stdout);
       return cli::kExitDone;
     }
     if (arg == "--plugin")

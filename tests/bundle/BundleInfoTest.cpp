@@ -59,6 +59,7 @@ TEST(BundleInfo, NamesAMissingBundleOrMetadata)
   EXPECT_NE(notBundle.find("not a plug-in bundle"), std::string::npos) << notBundle;
 }
 
+// A program in the build tree finds the build's bundle first; the installed place is the other.
 TEST(BundleInfo, DefaultBundleSitsNextToTheProgramsFolder)
 {
   const std::filesystem::path path = host::DefaultBundlePath();
@@ -66,5 +67,9 @@ TEST(BundleInfo, DefaultBundleSitsNextToTheProgramsFolder)
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
   EXPECT_EQ(std::filesystem::weakly_canonical(path.parent_path()),
             std::filesystem::weakly_canonical(exe.parent_path().parent_path()));
+  const host::BundlePlaces places = host::DefaultBundlePlaces();
+  EXPECT_EQ(places.built, path.string());
+  EXPECT_NE(places.installed, places.built);
+  EXPECT_EQ(std::filesystem::path(places.installed).filename(), "VARNEL.aaxplugin");
 }
 } // namespace

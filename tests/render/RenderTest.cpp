@@ -536,6 +536,25 @@ TEST_F(RenderTest, EveryCommandLoadsTheBundleItIsGiven)
   EXPECT_EQ(named.out, Varnel({"params"}).out);
 }
 
+// Every help text says which bundle a command loads without --plugin: the build's, where it is,
+// then the installed one, as paths of their own.
+TEST_F(RenderTest, EveryHelpNamesTheBundlesItLooksFor)
+{
+  const std::string built = std::filesystem::weakly_canonical(VARNEL_BUNDLE_PATH).string();
+  for (const std::vector<std::string>& call : std::vector<std::vector<std::string>>{
+         {"--help"}, {"render", "--help"}, {"params", "--help"}, {"describe", "--help"}, {"editor", "--help"}})
+  {
+    const Result help = Varnel(call);
+    ASSERT_EQ(help.status, 0) << call[0] << ": " << help.err;
+    const size_t at = help.out.find("\n  " + built + "\n  ");
+    ASSERT_NE(at, std::string::npos) << call[0] << ":\n" << help.out;
+    EXPECT_NE(help.out.rfind("else the installed one:", at), std::string::npos) << call[0];
+    const size_t installed = at + 4 + built.size();
+    EXPECT_EQ(help.out.substr(help.out.find('\n', installed) - 17, 17), "/VARNEL.aaxplugin") << call[0];
+    EXPECT_EQ(help.out.find("beside the program's folder)\n"), std::string::npos) << call[0] << ": the old text";
+  }
+}
+
 namespace
 {
 /** A PNG's pixels as 0xRRGGBB, row by row; empty if it cannot be read. */
