@@ -17,11 +17,11 @@ std::vector<uint8_t> ReadStateFile(const std::string& path)
 
 void RestoreState(host::HostedInstance& instance, const std::vector<uint8_t>& state, const std::string& path)
 {
+  instance.SetChunk(state);
   const size_t chunkSize = instance.GetChunk().size();
   if (state.size() != chunkSize)
     Warn(Quote(path) + " holds " + std::to_string(state.size()) + " bytes, a state chunk " + std::to_string(chunkSize) +
          "; restored as far as it goes");
-  instance.SetChunk(state);
 }
 
 void StateOutput::Open(const std::string& path) { mFile.Open(path, "the --save-state file"); }
