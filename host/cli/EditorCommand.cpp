@@ -121,9 +121,7 @@ void ReadInput(const std::string& path, std::vector<float>& frames, int& channel
 {
   cli::AudioFileReader reader;
   reader.Open(path, "the input");
-  if (reader.Channels() < 1 || reader.Channels() > 2)
-    Fail(cli::Quote(path) + " has " + std::to_string(reader.Channels()) + " channels; the editor plays 1 or 2");
-  cli::RequireSupportedRate(reader.SampleRate(), path, "the input");
+  cli::RequireSupportedInput(reader, "the input");
   channels = reader.Channels();
   sampleRate = reader.SampleRate();
   frames.assign(static_cast<size_t>(reader.Frames() * channels), 0.f);

@@ -82,11 +82,9 @@ private:
   void OpenInputs()
   {
     mInput.Open(o.input, "the input");
+    RequireSupportedInput(mInput, "the input");
     mChannels = mInput.Channels();
     mRate = mInput.SampleRate();
-    if (mChannels > 2)
-      Fail(Quote(o.input) + " has " + std::to_string(mChannels) + " channels; the plug-in takes 1 (mono) or 2 (stereo)");
-    RequireSupportedRate(mRate, o.input, "the input");
     WarnOfPrematureEnd(mInput, mToldInputEnd, "");
     if (!o.sideChain.empty())
     {

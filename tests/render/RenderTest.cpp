@@ -339,6 +339,19 @@ TEST_F(RenderTest, ErrorPaths)
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_EQ(ReadText(target), "precious");
   }
+  // The editor takes its input and its state with the same checks.
+  const Case editorCases[] = {
+      {{"--input", Path("three.wav")}, 1, "has 3 channels; the plug-in takes 1 (mono) or 2 (stereo)"},
+      {{"--load-state", Path("empty.wav")}, 1, "empty.wav' is empty"},
+  };
+  for (const Case& c : editorCases)
+  {
+    const Result r = Varnel(Join({"editor", "--screenshot", Path("view.png")}, c.args));
+    EXPECT_EQ(r.status, c.status) << c.args[0] << ": " << r.err;
+    EXPECT_EQ(r.err.rfind("varnel editor: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_FALSE(Exists(Path("view.png")));
+  }
   // Arguments missing, or an output that cannot be written.
   EXPECT_EQ(Varnel({"render", Path("in.wav")}).status, 2);
   EXPECT_EQ(Varnel({"render"}).status, 2);
