@@ -21,6 +21,7 @@
 #include "BundleInstance.h"
 #include "Command.h"
 #include "Commands.h"
+#include "FileIdentity.h"
 #include "Interrupts.h"
 #include "Paths.h"
 #include "PixelViewContainer.h"
@@ -68,11 +69,14 @@ const char* kUsage =
     "  --help                this text\n"
     "\n"
     "Settings apply in this order: --load-state, --set, then the editor opens.\n"
+    "No two of --input, --load-state, --screenshot, --output and --save-state may\n"
+    "name the same file where one of them is written, except --output over --input.\n"
     "\n"
     "exit status: 0 done; 1 failed (no display, unreadable files, an input below\n"
     "%d Hz, a picture that cannot be written, a missing or broken plug-in bundle);\n"
-    "2 bad options; 130, 143, 129 the window was closed by SIGINT, SIGTERM, SIGHUP\n"
-    "(after the state and the output are saved).\n";
+    "2 bad options (two options naming one file among them); 130, 143, 129 the\n"
+    "window was closed by SIGINT, SIGTERM, SIGHUP (after the state and the output\n"
+    "are saved).\n";
 
 struct Options
 {
@@ -113,6 +117,14 @@ Options ParseOptions(int argc, char** argv)
     else cli::UsageError("unknown option '" + arg + "'");
   }
   if (!o.screenshot.empty() && !o.output.empty()) cli::UsageError("--output belongs to a window; a picture renders nothing to keep");
+  // A typo must not make the editor write over a file it reads or writes as well; the input is
+  // read whole before anything is written, so --output may replace it.
+  cli::RequireDistinctFiles({{"--input", o.input, false},
+                             {"--load-state", o.loadState, false},
+                             {"--screenshot", o.screenshot, true},
+                             {"--output", o.output, true},
+                             {"--save-state", o.saveState, true}},
+                            "--input", "--output");
   return o;
 }
 
