@@ -41,44 +41,29 @@ bool IsInsideContents(const std::string& relative)
   return true;
 }
 
-std::string ResultText(AAX_Result result) { return "AAX result " + std::to_string(result); }
 } // namespace
 
-bool ReadBundleInfo(const std::string& bundlePath, BundleInfo& info, std::string& error)
+BundleInfo ReadBundleInfo(const std::string& bundlePath)
 {
-  info = BundleInfo{};
+  BundleInfo info;
   info.bundlePath = bundlePath;
   const fs::path infoPath = fs::path(bundlePath) / "Contents" / "Info.txt";
   std::error_code ec;
-  if (!fs::is_directory(bundlePath, ec))
-  {
-    error = "no bundle at " + bundlePath;
-    return false;
-  }
+  if (!fs::is_directory(bundlePath, ec)) throw HostError("no bundle at " + bundlePath);
   const RegularFile file = RegularFile::Open(infoPath.string());
   if (file.Error() == ENOENT || file.Error() == ENOTDIR)
-  {
-    error = "not a plug-in bundle (no " + infoPath.string() + ")";
-    return false;
-  }
+    throw HostError("not a plug-in bundle (no " + infoPath.string() + ")");
   if (!file.IsOpen())
-  {
-    error = file.OtherType() ? infoPath.string() + " is " + file.OtherType() + ", not a metadata file"
-                             : "cannot read " + infoPath.string() + ": " + std::strerror(file.Error());
-    return false;
-  }
+    throw HostError(file.OtherType() ? infoPath.string() + " is " + file.OtherType() + ", not a metadata file"
+                                     : "cannot read " + infoPath.string() + ": " + std::strerror(file.Error()));
   if (file.Size() > static_cast<uint64_t>(kMaxInfoSize))
-  {
-    error = infoPath.string() + " is too large to be a bundle's metadata";
-    return false;
-  }
+    throw HostError(infoPath.string() + " is too large to be a bundle's metadata");
   std::string text(static_cast<size_t>(file.Size()), '\0');
   const ssize_t got = file.ReadAt(text.data(), text.size(), 0);
   if (got < 0)
   {
     const int readError = errno;
-    error = "cannot read " + infoPath.string() + ": " + std::strerror(readError);
-    return false;
+    throw HostError("cannot read " + infoPath.string() + ": " + std::strerror(readError));
   }
   text.resize(static_cast<size_t>(got));
 
@@ -89,11 +74,7 @@ bool ReadBundleInfo(const std::string& bundlePath, BundleInfo& info, std::string
     line = Trim(line);
     if (line.empty() || line[0] == '#') continue;
     const size_t equals = line.find('=');
-    if (equals == std::string::npos)
-    {
-      error = infoPath.string() + ": line without '=': " + line;
-      return false;
-    }
+    if (equals == std::string::npos) throw HostError(infoPath.string() + ": line without '=': " + line);
     const std::string key = Trim(line.substr(0, equals));
     const std::string value = Trim(line.substr(equals + 1));
     if (key == "BundleIdentifier") info.identifier = value;
@@ -101,29 +82,30 @@ bool ReadBundleInfo(const std::string& bundlePath, BundleInfo& info, std::string
     else if (key == "BundleVersion") info.version = value;
     else if (key == "Executable") info.executable = value;
   }
-  if (info.identifier.empty())
-  {
-    error = infoPath.string() + " names no BundleIdentifier";
-    return false;
-  }
+  if (info.identifier.empty()) throw HostError(infoPath.string() + " names no BundleIdentifier");
   if (!IsInsideContents(info.executable))
-  {
-    error = infoPath.string() + " names no Executable inside the bundle's Contents";
-    return false;
-  }
-  return true;
+    throw HostError(infoPath.string() + " names no Executable inside the bundle's Contents");
+  return info;
 }
 
-std::string DefaultBundlePath()
+BundlePlaces DefaultBundlePlaces()
 {
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   const fs::path dir = ec ? fs::current_path(ec) : exe.parent_path();
-  // The build tree's bundle beside the program's folder, else the installed one.
-  fs::path bundle = dir / ".." / VARNEL_BUNDLE_NAME;
-  if (!fs::is_directory(bundle, ec)) bundle = dir / VARNEL_INSTALLED_BUNDLE_DIR / VARNEL_BUNDLE_NAME;
-  const fs::path normal = fs::weakly_canonical(bundle, ec);
-  return (ec ? bundle : normal).string();
+  const auto normal = [](const fs::path& path) {
+    std::error_code error;
+    const fs::path canonical = fs::weakly_canonical(path, error);
+    return (error ? path : canonical).string();
+  };
+  return {normal(dir / ".." / VARNEL_BUNDLE_NAME), normal(dir / VARNEL_INSTALLED_BUNDLE_DIR / VARNEL_BUNDLE_NAME)};
+}
+
+std::string DefaultBundlePath()
+{
+  BundlePlaces places = DefaultBundlePlaces();
+  std::error_code ec;
+  return fs::is_directory(places.built, ec) ? places.built : places.installed;
 }
 
 AAX_Result Bundle::Services::HandleAssertFailure(const char* file, int32_t line, const char* note, int32_t flags) const
@@ -139,11 +121,11 @@ std::vector<AssertReport> Bundle::Services::Reports() const
   return mReports;
 }
 
-std::shared_ptr<Bundle> Bundle::Load(const std::string& bundlePath, std::string& error)
+std::shared_ptr<Bundle> Bundle::Load(const std::string& bundlePath)
 {
-  // Whatever fails below, the destructor undoes what was done.
+  // Whatever throws below, the destructor undoes what was done.
   std::shared_ptr<Bundle> bundle(new Bundle);
-  if (!ReadBundleInfo(bundlePath, bundle->mInfo, error)) return nullptr;
+  bundle->mInfo = ReadBundleInfo(bundlePath);
 
   const fs::path object = fs::path(bundlePath) / "Contents" / bundle->mInfo.executable;
   // Our own look first: the dynamic loader hangs on a FIFO, faults on a cut file and
@@ -151,25 +133,16 @@ std::shared_ptr<Bundle> Bundle::Load(const std::string& bundlePath, std::string&
   {
     const RegularFile file = RegularFile::Open(object.string());
     if (!file.IsOpen())
-    {
-      error = file.OtherType() ? object.string() + " is " + file.OtherType() + ", not a shared object"
-                               : "cannot load " + object.string() + ": " + std::strerror(file.Error());
-      return nullptr;
-    }
-    std::string problem;
-    if (!CheckSharedObject(file, problem))
-    {
-      error = object.string() + " " + problem;
-      return nullptr;
-    }
+      throw HostError(file.OtherType() ? object.string() + " is " + file.OtherType() + ", not a shared object"
+                                       : "cannot load " + object.string() + ": " + std::strerror(file.Error()));
+    CheckSharedObject(file, object.string());
   }
   dlerror();
   bundle->mHandle = dlopen(object.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!bundle->mHandle)
   {
     const char* why = dlerror();
-    error = "cannot load " + object.string() + ": " + (why ? why : "unknown error");
-    return nullptr;
+    throw HostError("cannot load " + object.string() + ": " + (why ? why : "unknown error"));
   }
 
   std::string missing;
@@ -185,45 +158,28 @@ std::shared_ptr<Bundle> Bundle::Load(const std::string& bundlePath, std::string&
   resolve("ACFStartup", entry.startup);
   resolve("ACFShutdown", entry.shutdown);
   resolve("ACFGetSDKVersion", entry.getSDKVersion);
-  if (!missing.empty())
-  {
-    error = object.string() + " lacks the entry points " + missing;
-    return nullptr;
-  }
+  if (!missing.empty()) throw HostError(object.string() + " lacks the entry points " + missing);
 
   if (const AAX_Result result = entry.getSDKVersion(&bundle->mSDKVersion); result != AAX_SUCCESS)
-  {
-    error = "the bundle gives no SDK version (" + ResultText(result) + ")";
-    return nullptr;
-  }
+    throw FailedCall("the bundle gives no SDK version", result);
   if ((bundle->mSDKVersion >> 32) != (AAX_SDK_VERSION >> 32))
-  {
-    error = "the bundle is built for SDK " + std::to_string(bundle->mSDKVersion >> 32) + ".x, this host takes " +
-            std::to_string(AAX_SDK_VERSION >> 32) + ".x";
-    return nullptr;
-  }
+    throw HostError("the bundle is built for SDK " + std::to_string(bundle->mSDKVersion >> 32) + ".x, this host takes " +
+                    std::to_string(AAX_SDK_VERSION >> 32) + ".x");
 
   if (const AAX_Result result = entry.startup(&bundle->mServices); result != AAX_SUCCESS)
-  {
-    error = "the bundle failed to start (" + ResultText(result) + ")";
-    return nullptr;
-  }
+    throw FailedCall("the bundle failed to start", result);
   bundle->mStarted = true;
 
   if (const AAX_Result result = entry.registerPlugin(&bundle->mCollection); result != AAX_SUCCESS)
   {
     const size_t reports = bundle->mServices.Reports().size();
-    error = "the bundle's registration failed (" + ResultText(result) + ", " + std::to_string(reports) +
-            " assertion report" + (reports == 1 ? "" : "s") + ")";
-    return nullptr;
+    throw HostError("the bundle's registration failed (AAX result " + std::to_string(result) + ", " +
+                    std::to_string(reports) + " assertion report" + (reports == 1 ? "" : "s") + ")");
   }
 
   bundle->mEffect = bundle->mCollection.FindEffect(bundle->mInfo.identifier);
   if (!bundle->mEffect)
-  {
-    error = "the bundle registered no effect under its identifier " + bundle->mInfo.identifier;
-    return nullptr;
-  }
+    throw HostError("the bundle registered no effect under its identifier " + bundle->mInfo.identifier);
   return bundle;
 }
 
@@ -238,39 +194,33 @@ Bundle::~Bundle()
   if (mHandle && unload) dlclose(mHandle);
 }
 
-void* Bundle::CreateObject(AAX_CProcPtrID procID, const char* what, std::string& error) const
+void* Bundle::CreateObject(AAX_CProcPtrID procID, const char* what) const
 {
   const AAX_CProcPtr proc = mEffect->ProcPtr(procID);
-  if (!proc)
-  {
-    error = std::string("the bundle registered no ") + what + " creation procedure";
-    return nullptr;
-  }
+  if (!proc) throw HostError(std::string("the bundle registered no ") + what + " creation procedure");
   void* object = nullptr;
-  if (const AAX_Result result = mEntry.getClassFactory(procID, proc, &object); result != AAX_SUCCESS || !object)
-  {
-    error = std::string("the bundle's ") + what + " creation procedure failed (" + ResultText(result) + ")";
-    return nullptr;
-  }
+  const AAX_Result result = mEntry.getClassFactory(procID, proc, &object);
+  if (result != AAX_SUCCESS || !object)
+    throw FailedCall(std::string("the bundle's ") + what + " creation procedure failed", result);
   return object;
 }
 
-std::unique_ptr<AAX_IEffectParameters> Bundle::CreateEffectParameters(std::string& error) const
+std::unique_ptr<AAX_IEffectParameters> Bundle::CreateEffectParameters() const
 {
   return std::unique_ptr<AAX_IEffectParameters>(
-    static_cast<AAX_IEffectParameters*>(CreateObject(AAX_eProcPtrID_Create_EffectParameters, "instance", error)));
+    static_cast<AAX_IEffectParameters*>(CreateObject(AAX_eProcPtrID_Create_EffectParameters, "instance")));
 }
 
-std::unique_ptr<AAX_IEffectGUI> Bundle::CreateEffectGUI(std::string& error) const
+std::unique_ptr<AAX_IEffectGUI> Bundle::CreateEffectGUI() const
 {
-  return std::unique_ptr<AAX_IEffectGUI>(
-    static_cast<AAX_IEffectGUI*>(CreateObject(AAX_eProcPtrID_Create_EffectGUI, "GUI", error)));
+  return std::unique_ptr<AAX_IEffectGUI>(static_cast<AAX_IEffectGUI*>(CreateObject(AAX_eProcPtrID_Create_EffectGUI, "GUI")));
 }
 
-bool ComponentRenderer::Prepare(const HostEffectDescriptor& effect, AAX_IEffectParameters* instance, int nChannels)
+void ComponentRenderer::Prepare(const HostEffectDescriptor& effect, AAX_IEffectParameters* instance, int nChannels)
 {
   mComponent = nullptr;
   mContext.clear();
+  if (!instance) throw HostError("no instance to render");
   const auto wanted = static_cast<AAX_CPropertyValue>(AAX_StemFormatForChannelCount(nChannels));
   for (const HostComponentDescriptor* component : effect.Components())
     if (component->Property(AAX_eProperty_InputStemFormat) == wanted &&
@@ -279,7 +229,11 @@ bool ComponentRenderer::Prepare(const HostEffectDescriptor& effect, AAX_IEffectP
       mComponent = component;
       break;
     }
-  if (!mComponent || !instance) return false;
+  if (!mComponent)
+    throw HostError("the bundle has no component with " +
+                    (nChannels == 1 ? std::string("mono") : nChannels == 2 ? std::string("stereo")
+                                                                           : std::to_string(nChannels) + "-channel") +
+                    " input and output");
 
   mContext.assign(mComponent->ContextFields(), nullptr);
   mContext[static_cast<size_t>(mComponent->PrivateDataField())] = instance;
@@ -292,10 +246,10 @@ bool ComponentRenderer::Prepare(const HostEffectDescriptor& effect, AAX_IEffectP
     mMeterValues.assign(std::max<size_t>(mComponent->MeterIDs().size(), 1), 0.f);
     mContext[static_cast<size_t>(mComponent->MetersField())] = mMeterValues.data();
   }
-  return true;
 }
 
-void ComponentRenderer::Render(const float* const* inputs, const float* sideChain, float* const* outputs, int nFrames)
+void ComponentRenderer::Render(const float* const* inputs, const float* sideChain, float* const* outputs,
+                               int nFrames) noexcept
 {
   if (!mComponent) return;
   mNumSamples = nFrames;

@@ -6,7 +6,7 @@
 // The bundle stays loaded while anything made from it is alive (hold the
 // shared pointer); the last holder shuts the library down and unloads it,
 // unless the library says that objects it made are still alive (their code
-// then stays mapped).
+// then stays mapped). A step that fails throws a HostError.
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -16,6 +16,7 @@
 #include "AAX_CHostServices.h"
 #include "AAX_Entry.h"
 #include "HostCollection.h"
+#include "HostError.h"
 
 class AAX_IEffectParameters;
 class AAX_IEffectGUI;
@@ -42,18 +43,27 @@ struct AssertReport
   int32_t flags;
 };
 
-/** Reads <bundlePath>/Contents/Info.txt; false with a message in error if it is missing or unusable. */
-bool ReadBundleInfo(const std::string& bundlePath, BundleInfo& info, std::string& error);
+/** Reads <bundlePath>/Contents/Info.txt; throws if it is missing or unusable. */
+BundleInfo ReadBundleInfo(const std::string& bundlePath);
 
-/** The bundle of a program: <directory of the executable>/../VARNEL.aaxplugin where the build
-    leaves it, else where the install puts it (<prefix>/lib/aax/VARNEL.aaxplugin by default). */
+/** Where a program looks for its bundle when it is given none. */
+struct BundlePlaces
+{
+  /** Where the build leaves it: <directory of the executable>/../VARNEL.aaxplugin. */
+  std::string built;
+  /** Where the install puts it, found from the program's own place (<prefix>/lib/aax/VARNEL.aaxplugin by default). */
+  std::string installed;
+};
+BundlePlaces DefaultBundlePlaces();
+
+/** The bundle of a program: the built one if that folder exists, else the installed one. */
 std::string DefaultBundlePath();
 
 class Bundle
 {
 public:
-  /** Loads and registers a bundle; null with a message in error when any step fails (nothing stays loaded). */
-  static std::shared_ptr<Bundle> Load(const std::string& bundlePath, std::string& error);
+  /** Loads and registers a bundle; throws when any step fails (nothing stays loaded then). */
+  static std::shared_ptr<Bundle> Load(const std::string& bundlePath);
 
   ~Bundle();
   Bundle(const Bundle&) = delete;
@@ -68,10 +78,10 @@ public:
   /** The library's own answer (ACFCanUnloadNow): true once no object it made is alive. */
   bool CanUnloadNow() const { return mEntry.canUnloadNow() == AAX_SUCCESS; }
 
-  /** A new instance through the effect's creation procedure; null with a message in error if it fails. */
-  std::unique_ptr<AAX_IEffectParameters> CreateEffectParameters(std::string& error) const;
-  /** A new GUI object through the effect's GUI creation procedure; null with a message in error if it fails. */
-  std::unique_ptr<AAX_IEffectGUI> CreateEffectGUI(std::string& error) const;
+  /** A new instance through the effect's creation procedure. */
+  std::unique_ptr<AAX_IEffectParameters> CreateEffectParameters() const;
+  /** A new GUI object through the effect's GUI creation procedure. */
+  std::unique_ptr<AAX_IEffectGUI> CreateEffectGUI() const;
 
 private:
   class Services final : public AAX_IHostServices
@@ -97,7 +107,7 @@ private:
   };
 
   Bundle() = default;
-  void* CreateObject(AAX_CProcPtrID procID, const char* what, std::string& error) const;
+  void* CreateObject(AAX_CProcPtrID procID, const char* what) const;
 
   BundleInfo mInfo;
   void* mHandle = nullptr;
@@ -117,12 +127,12 @@ private:
 class ComponentRenderer
 {
 public:
-  /** Chooses the component whose input and output stem formats have nChannels each; false if there is none. */
-  bool Prepare(const HostEffectDescriptor& effect, AAX_IEffectParameters* instance, int nChannels);
+  /** Chooses the component whose input and output stem formats have nChannels each; throws if there is none. */
+  void Prepare(const HostEffectDescriptor& effect, AAX_IEffectParameters* instance, int nChannels);
   const HostComponentDescriptor* Component() const { return mComponent; }
 
   /** sideChain: the side-chain channel, or null while none is routed. */
-  void Render(const float* const* inputs, const float* sideChain, float* const* outputs, int nFrames);
+  void Render(const float* const* inputs, const float* sideChain, float* const* outputs, int nFrames) noexcept;
 
 private:
   struct MIDINode

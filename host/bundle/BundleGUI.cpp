@@ -12,23 +12,13 @@ BundleGUI::~BundleGUI()
   if (mGUI) mGUI->Uninitialize();
 }
 
-std::unique_ptr<BundleGUI> BundleGUI::Create(const std::shared_ptr<const Bundle>& bundle, HostedInstance& instance,
-                                             std::string& error)
+std::unique_ptr<BundleGUI> BundleGUI::Create(const std::shared_ptr<const Bundle>& bundle, HostedInstance& instance)
 {
-  if (!bundle)
-  {
-    error = "no bundle loaded";
-    return nullptr;
-  }
-  std::unique_ptr<AAX_IEffectGUI> gui = bundle->CreateEffectGUI(error);
-  if (!gui) return nullptr;
+  if (!bundle) throw HostError("no bundle loaded");
   // Wrapped first, so that a refusal still uninitialises and frees it while the bundle is loaded.
-  std::unique_ptr<BundleGUI> wrapped(new BundleGUI(bundle, std::move(gui)));
+  std::unique_ptr<BundleGUI> wrapped(new BundleGUI(bundle, bundle->CreateEffectGUI()));
   if (const AAX_Result result = wrapped->mGUI->Initialize(instance.Effect()); result != AAX_SUCCESS)
-  {
-    error = "the plug-in's editor object refused the instance (AAX result " + std::to_string(result) + ")";
-    return nullptr;
-  }
+    throw FailedCall("the plug-in's editor object refused the instance", result);
   return wrapped;
 }
 } // namespace host

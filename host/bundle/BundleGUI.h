@@ -3,7 +3,6 @@
 // bundle's GUI creation procedure, connected to the instance's data model.
 // It keeps the bundle loaded while it lives.
 #include <memory>
-#include <string>
 
 #include "AAX_IEffectGUI.h"
 #include "Bundle.h"
@@ -14,9 +13,8 @@ namespace host
 class BundleGUI
 {
 public:
-  /** Null with a message in error if the bundle makes no GUI object or the object refuses the instance. */
-  static std::unique_ptr<BundleGUI> Create(const std::shared_ptr<const Bundle>& bundle, HostedInstance& instance,
-                                           std::string& error);
+  /** Throws a HostError if the bundle makes no GUI object or the object refuses the instance. */
+  static std::unique_ptr<BundleGUI> Create(const std::shared_ptr<const Bundle>& bundle, HostedInstance& instance);
   /** Disconnects the object from the instance, then lets it go; the instance must still be alive. */
   ~BundleGUI();
   BundleGUI(const BundleGUI&) = delete;

@@ -3,19 +3,16 @@
 // registered creation procedure and rendered through the process procedure of
 // the component that matches the layout they are initialised for.
 #include <memory>
-#include <string>
 
 #include "Bundle.h"
 #include "HostedInstance.h"
 
 namespace host
 {
-/** A new instance of the bundle's effect; it keeps the bundle loaded. Throws std::runtime_error if creation fails. */
-std::unique_ptr<HostedInstance> CreateBundleInstance(const std::shared_ptr<const Bundle>& bundle);
-
-/** A new instance, initialised as a host does; null with a message in error if creation or initialisation fails. */
+/** A new instance of the bundle's effect, initialised as a host does; it keeps the bundle loaded.
+    Throws a HostError if creation or initialisation fails. */
 std::unique_ptr<HostedInstance> CreateBundleInstance(const std::shared_ptr<const Bundle>& bundle, Layout layout,
-                                                     double sampleRate, bool sideChain, std::string& error);
+                                                     double sampleRate, bool sideChain);
 
 /** The renderer behind CreateBundleInstance, for a host that makes its instances itself. */
 class BundleRenderer final : public HostedInstance::Renderer
@@ -23,8 +20,8 @@ class BundleRenderer final : public HostedInstance::Renderer
 public:
   explicit BundleRenderer(std::shared_ptr<const Bundle> bundle) : mBundle(std::move(bundle)) {}
 
-  bool Prepare(AAX_IEffectParameters* effect, Layout layout) override;
-  void Render(const float* const* in, const float* sideChain, float* const* out, int nFrames) override;
+  void Prepare(AAX_IEffectParameters* effect, Layout layout) override;
+  void Render(const float* const* in, const float* sideChain, float* const* out, int nFrames) noexcept override;
   const HostComponentDescriptor* Component() const { return mRenderer.Component(); }
 
 private:

@@ -64,6 +64,9 @@ std::string Truncated(const char* what, uint64_t end, uint64_t size)
          std::to_string(size) + " bytes";
 }
 
+/** The file's name and what is wrong with it, as one line. */
+HostError Refusal(const std::string& path, const std::string& problem) { return HostError(path + " " + problem); }
+
 /** The end of count records of entrySize bytes from offset; false if that overflows. */
 bool TableEnd(uint64_t offset, uint64_t count, uint64_t entrySize, uint64_t& end)
 {
@@ -74,125 +77,70 @@ bool TableEnd(uint64_t offset, uint64_t count, uint64_t entrySize, uint64_t& end
 }
 } // namespace
 
-bool CheckSharedObject(const RegularFile& file, std::string& problem)
+void CheckSharedObject(const RegularFile& file, const std::string& path)
 {
   const uint64_t size = file.Size();
   Elf64_Ehdr header{};
   const ssize_t got = file.ReadAt(&header, sizeof header, 0);
   if (got < 0)
-  {
-    problem = "cannot be read";
-    return false;
-  }
+    throw Refusal(path, "cannot be read");
   const auto have = static_cast<uint64_t>(got);
   if (have < SELFMAG || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0)
-  {
-    problem = "is not an ELF shared object";
-    return false;
-  }
+    throw Refusal(path, "is not an ELF shared object");
   if (have <= EI_DATA)
-  {
-    problem = Truncated("its ELF header", sizeof header, size);
-    return false;
-  }
+    throw Refusal(path, Truncated("its ELF header", sizeof header, size));
   const unsigned char elfClass = header.e_ident[EI_CLASS];
   const unsigned char byteOrder = header.e_ident[EI_DATA];
   if (elfClass == ELFCLASS32)
-  {
-    problem = "is built for 32-bit processors, this host is 64-bit";
-    return false;
-  }
+    throw Refusal(path, "is built for 32-bit processors, this host is 64-bit");
   if (elfClass != ELFCLASS64 || (byteOrder != ELFDATA2LSB && byteOrder != ELFDATA2MSB))
-  {
-    problem = "has a damaged ELF header (class " + std::to_string(elfClass) + ", byte order " +
-              std::to_string(byteOrder) + ")";
-    return false;
-  }
+    throw Refusal(path, "has a damaged ELF header (class " + std::to_string(elfClass) + ", byte order " +
+                          std::to_string(byteOrder) + ")");
   if (byteOrder != kHostByteOrder)
-  {
-    problem = std::string("is built for ") + ByteOrderName(byteOrder) + " processors, this host is " +
-              ByteOrderName(kHostByteOrder);
-    return false;
-  }
+    throw Refusal(path, std::string("is built for ") + ByteOrderName(byteOrder) + " processors, this host is " +
+                          ByteOrderName(kHostByteOrder));
   if (have < sizeof header)
-  {
-    problem = Truncated("its ELF header", sizeof header, size);
-    return false;
-  }
+    throw Refusal(path, Truncated("its ELF header", sizeof header, size));
   if (header.e_type != ET_DYN)
-  {
-    problem = std::string("is not an ELF shared object (it is ") + TypeName(header.e_type) + ")";
-    return false;
-  }
+    throw Refusal(path, std::string("is not an ELF shared object (it is ") + TypeName(header.e_type) + ")");
   if (header.e_machine != kHostMachine)
-  {
-    problem = "is built for " + MachineName(header.e_machine) + ", this host is " + MachineName(kHostMachine);
-    return false;
-  }
+    throw Refusal(path, "is built for " + MachineName(header.e_machine) + ", this host is " + MachineName(kHostMachine));
   if (header.e_ident[EI_VERSION] != EV_CURRENT || header.e_version != EV_CURRENT ||
       header.e_ehsize != sizeof(Elf64_Ehdr) || header.e_phentsize != sizeof(Elf64_Phdr) || header.e_phoff == 0 ||
       header.e_phnum == 0 || header.e_phnum == PN_XNUM ||
       (header.e_shoff != 0 && header.e_shnum != 0 && header.e_shentsize != sizeof(Elf64_Shdr)))
-  {
-    problem = "has a damaged ELF header";
-    return false;
-  }
+    throw Refusal(path, "has a damaged ELF header");
 
   uint64_t end = 0;
   if (!TableEnd(header.e_phoff, header.e_phnum, sizeof(Elf64_Phdr), end))
-  {
-    problem = "has a damaged ELF header (program headers beyond any file)";
-    return false;
-  }
+    throw Refusal(path, "has a damaged ELF header (program headers beyond any file)");
   if (end > size)
-  {
-    problem = Truncated("its program header table", end, size);
-    return false;
-  }
+    throw Refusal(path, Truncated("its program header table", end, size));
   std::vector<Elf64_Phdr> segments(header.e_phnum);
   const size_t tableBytes = segments.size() * sizeof(Elf64_Phdr);
   if (file.ReadAt(segments.data(), tableBytes, header.e_phoff) != static_cast<ssize_t>(tableBytes))
-  {
-    problem = "cannot be read";
-    return false;
-  }
+    throw Refusal(path, "cannot be read");
   bool anyLoadable = false;
   for (const Elf64_Phdr& segment : segments)
   {
     if (segment.p_type != PT_LOAD) continue;
     anyLoadable = true;
     if (segment.p_filesz > segment.p_memsz || segment.p_offset > UINT64_MAX - segment.p_filesz)
-    {
-      problem = "has a damaged loadable segment";
-      return false;
-    }
+      throw Refusal(path, "has a damaged loadable segment");
     if (segment.p_offset + segment.p_filesz > size)
-    {
-      problem = Truncated("a loadable segment", segment.p_offset + segment.p_filesz, size);
-      return false;
-    }
+      throw Refusal(path, Truncated("a loadable segment", segment.p_offset + segment.p_filesz, size));
   }
   if (!anyLoadable)
-  {
-    problem = "has no loadable segments";
-    return false;
-  }
+    throw Refusal(path, "has no loadable segments");
 
   // The dynamic loader needs no section headers, but a table that runs past the end shows a cut file.
   if (header.e_shoff != 0)
   {
     const uint64_t count = header.e_shnum != 0 ? header.e_shnum : 1; // 0: the count sits in the first entry
     if (!TableEnd(header.e_shoff, count, sizeof(Elf64_Shdr), end))
-    {
-      problem = "has a damaged ELF header (section headers beyond any file)";
-      return false;
-    }
+      throw Refusal(path, "has a damaged ELF header (section headers beyond any file)");
     if (end > size)
-    {
-      problem = Truncated("its section header table", end, size);
-      return false;
-    }
+      throw Refusal(path, Truncated("its section header table", end, size));
   }
-  return true;
 }
 } // namespace host

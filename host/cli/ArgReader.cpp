@@ -47,4 +47,19 @@ std::string ArgReader::NonEmptyValue(const char* what)
 }
 
 std::string PluginPathValue(ArgReader& args) { return args.NonEmptyValue("the path of a plug-in bundle"); }
+
+PluginOnlyOptions ParsePluginOnlyOptions(int argc, char** argv)
+{
+  PluginOnlyOptions options;
+  ArgReader args(argc, argv);
+  while (args.Next())
+  {
+    const std::string& arg = args.Arg();
+    if (!args.IsOption()) UsageError("unexpected argument '" + arg + "'");
+    if (arg == "--help" || arg == "-h") options.help = true;
+    else if (arg == "--plugin") options.plugin = PluginPathValue(args);
+    else UsageError("unknown option '" + arg + "'");
+  }
+  return options;
+}
 } // namespace cli

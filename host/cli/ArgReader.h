@@ -34,4 +34,13 @@ private:
 
 /** The value of --plugin: a path, never empty (an empty one would silently mean the default bundle). */
 std::string PluginPathValue(ArgReader& args);
+
+/** The options of a command that takes --plugin PATH and --help alone; anything else is a usage error. */
+struct PluginOnlyOptions
+{
+  /** Empty for the default bundle. */
+  std::string plugin;
+  bool help = false;
+};
+PluginOnlyOptions ParsePluginOnlyOptions(int argc, char** argv);
 } // namespace cli

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <new>
 
+#include "HostError.h"
+
 namespace cli
 {
 namespace
@@ -37,6 +39,12 @@ int RunCommand(const Command& command, int argc, char** argv)
     PrintLine("", e.what());
     if (e.Status() == kExitUsage) std::fprintf(stderr, "run 'varnel %s --help' for the options\n", command.name);
     return e.Status();
+  }
+  catch (const host::HostError& e)
+  {
+    // The host could not do what the command asked of it: the loader, the instance, the editor.
+    PrintLine("", e.what());
+    return kExitFailed;
   }
   catch (const std::bad_alloc&)
   {

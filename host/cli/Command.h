@@ -47,6 +47,7 @@ struct Command
   int (*run)(int argc, char** argv);
 };
 
-/** Runs a command and returns its exit status; a failure becomes one line "varnel NAME: message" on stderr. */
+/** Runs a command and returns its exit status; a failure (a CommandError, or a host::HostError, which ends
+    the command with kExitFailed) becomes one line "varnel NAME: message" on stderr. */
 int RunCommand(const Command& command, int argc, char** argv);
 } // namespace cli

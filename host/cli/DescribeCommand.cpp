@@ -14,8 +14,18 @@ namespace
 void PrintUsage(std::FILE* out)
 {
   std::fputs("usage: varnel describe [--plugin PATH]\n"
-             "  --plugin PATH   the plug-in bundle (default: VARNEL.aaxplugin next to the program's folder)\n",
+             "\n"
+             "Loads the plug-in bundle as a host does and prints what its registration told\n"
+             "the host: names, category, manufacturer, version and, per component, its stem\n"
+             "formats, identifiers, context fields and properties.\n"
+             "\n"
+             "options:\n"
+             "  --plugin PATH   the plug-in bundle to load (default: below)\n"
+             "\n"
+             "exit status: 0 described; 1 the bundle could not be loaded; 2 bad options.\n"
+             "\n",
              out);
+  std::fputs(cli::DefaultBundleHelp().c_str(), out);
 }
 
 std::string FourCharText(uint32_t code)
@@ -122,23 +132,14 @@ const char* ProcKind(AAX_CProcPtrID procID)
 
 int RunDescribeCommand(int argc, char** argv)
 {
-  std::string bundlePath;
-  cli::ArgReader args(argc, argv);
-  while (args.Next())
+  const cli::PluginOnlyOptions options = cli::ParsePluginOnlyOptions(argc, argv);
+  if (options.help)
   {
-    if (!args.IsOption()) cli::UsageError("unexpected argument '" + args.Arg() + "'");
-    if (args.Arg() == "--help" || args.Arg() == "-h")
-    {
-      PrintUsage(stdout);
-      return cli::kExitDone;
-    }
-    if (args.Arg() == "--plugin")
-      bundlePath = cli::PluginPathValue(args);
-    else
-      cli::UsageError("unexpected argument '" + args.Arg() + "'");
+    PrintUsage(stdout);
+    return cli::kExitDone;
   }
 
-  const std::shared_ptr<host::Bundle> bundle = cli::LoadPluginBundle(bundlePath);
+  const std::shared_ptr<host::Bundle> bundle = cli::LoadPluginBundle(options.plugin);
   const host::BundleInfo& info = bundle->Info();
   const host::HostCollection& collection = bundle->Collection();
   std::printf("bundle: %s\n", info.bundlePath.c_str());

@@ -18,15 +18,17 @@
 #include "ArgReader.h"
 #include "AudioFile.h"
 #include "BundleGUI.h"
+#include "BundleInstance.h"
 #include "Command.h"
 #include "Commands.h"
+#include "FileIdentity.h"
 #include "Interrupts.h"
 #include "Paths.h"
 #include "PixelViewContainer.h"
 #include "PluginBundle.h"
 #include "SampleRates.h"
 #include "Settings.h"
-#include "WholeFile.h"
+#include "StateFile.h"
 
 #if VARNEL_WITH_X11
 #include "AudioThread.h"
@@ -40,9 +42,6 @@ namespace
 using cli::Fail;
 using cli::kExitDone;
 using cli::kExitFailed;
-
-// A state chunk is a few hundred bytes; a file much larger than that is no state file.
-constexpr size_t kStateSizeLimit = 64 * 1024;
 
 const char* kUsage =
     "usage: varnel editor --screenshot FILE [options]\n"
@@ -66,16 +65,18 @@ const char* kUsage =
     "  --input FILE          the audio to play (1 or 2 channels, %d Hz or more; looped\n"
     "                        in a window, rendered once before a picture)\n"
     "  --output FILE         a window's rendered audio, as a 32-bit float WAV\n"
-    "  --plugin PATH         the plug-in bundle to load (default: VARNEL.aaxplugin\n"
-    "                        beside the program's folder)\n"
+    "  --plugin PATH         the plug-in bundle to load (default: below)\n"
     "  --help                this text\n"
     "\n"
     "Settings apply in this order: --load-state, --set, then the editor opens.\n"
+    "No two of --input, --load-state, --screenshot, --output and --save-state may\n"
+    "name the same file where one of them is written, except --output over --input.\n"
     "\n"
     "exit status: 0 done; 1 failed (no display, unreadable files, an input below\n"
     "%d Hz, a picture that cannot be written, a missing or broken plug-in bundle);\n"
-    "2 bad options; 130, 143, 129 the window was closed by SIGINT, SIGTERM, SIGHUP\n"
-    "(after the state and the output are saved).\n";
+    "2 bad options (two options naming one file among them); 130, 143, 129 the\n"
+    "window was closed by SIGINT, SIGTERM, SIGHUP (after the state and the output\n"
+    "are saved).\n";
 
 struct Options
 {
@@ -116,6 +117,14 @@ Options ParseOptions(int argc, char** argv)
     else cli::UsageError("unknown option '" + arg + "'");
   }
   if (!o.screenshot.empty() && !o.output.empty()) cli::UsageError("--output belongs to a window; a picture renders nothing to keep");
+  // A typo must not make the editor write over a file it reads or writes as well; the input is
+  // read whole before anything is written, so --output may replace it.
+  cli::RequireDistinctFiles({{"--input", o.input, false},
+                             {"--load-state", o.loadState, false},
+                             {"--screenshot", o.screenshot, true},
+                             {"--output", o.output, true},
+                             {"--save-state", o.saveState, true}},
+                            "--input", "--output");
   return o;
 }
 
@@ -124,9 +133,7 @@ void ReadInput(const std::string& path, std::vector<float>& frames, int& channel
 {
   cli::AudioFileReader reader;
   reader.Open(path, "the input");
-  if (reader.Channels() < 1 || reader.Channels() > 2)
-    Fail(cli::Quote(path) + " has " + std::to_string(reader.Channels()) + " channels; the editor plays 1 or 2");
-  cli::RequireSupportedRate(reader.SampleRate(), path, "the input");
+  cli::RequireSupportedInput(reader, "the input");
   channels = reader.Channels();
   sampleRate = reader.SampleRate();
   frames.assign(static_cast<size_t>(reader.Frames() * channels), 0.f);
@@ -136,11 +143,12 @@ void ReadInput(const std::string& path, std::vector<float>& frames, int& channel
     cli::Warn("premature end of file: " + cli::Quote(path) + " (" + reader.PrematureEnd() + "); playing what could be read");
 }
 
-void SaveState(host::HostedInstance& instance, const std::string& path)
+/** Writes the instance's state to the --save-state file, if one was given. */
+void SaveState(const host::HostedInstance& instance, cli::StateOutput& stateFile)
 {
-  std::vector<uint8_t> chunk;
-  if (instance.GetChunk(chunk) != AAX_SUCCESS) Fail("the plug-in gave no state chunk");
-  cli::WriteWholeFile(path, chunk, "the --save-state file");
+  if (!stateFile.IsOpen()) return;
+  stateFile.Write(instance);
+  stateFile.Commit();
 }
 
 /**
@@ -152,10 +160,9 @@ void SaveState(host::HostedInstance& instance, const std::string& path)
  */
 void SetEditorScale(host::HostedInstance& instance, AAX_IEffectGUI& gui, double scale)
 {
-  std::vector<uint8_t> chunk;
+  std::vector<uint8_t> chunk = instance.GetChunk();
   constexpr size_t kEditorFields = 12;
-  if (instance.GetChunk(chunk) != AAX_SUCCESS || chunk.size() < kEditorFields)
-    Fail("the plug-in gave no state chunk to set the editor's scale in");
+  if (chunk.size() < kEditorFields) Fail("the plug-in's state chunk is too short to hold the editor's size and scale");
   int32_t size[2];
   std::memcpy(size, chunk.data(), sizeof size);
   if (size[0] == 0 || size[1] == 0)
@@ -168,7 +175,7 @@ void SetEditorScale(host::HostedInstance& instance, AAX_IEffectGUI& gui, double 
   const float drawScale = static_cast<float>(scale);
   std::memcpy(chunk.data(), size, sizeof size);
   std::memcpy(chunk.data() + sizeof size, &drawScale, sizeof drawScale);
-  if (instance.SetChunk(chunk) != AAX_SUCCESS) Fail("the plug-in refused the editor's scale in its state chunk");
+  instance.SetChunk(chunk);
 }
 
 /** Runs redraw ticks for a while, as the host's main loop would. */
@@ -183,9 +190,8 @@ void RunTicks(AAX_IEffectGUI& gui, std::chrono::milliseconds time)
 }
 
 int TakeScreenshot(const std::shared_ptr<const host::Bundle>& bundle, host::HostedInstance& instance, const Options& o,
-                   const std::vector<float>& input, int channels)
+                   const std::vector<float>& input, int channels, cli::StateOutput& stateFile)
 {
-  std::string error;
   if (!input.empty())
   {
     // Render the input once, so the needles show where it leaves them.
@@ -208,8 +214,7 @@ int TakeScreenshot(const std::shared_ptr<const host::Bundle>& bundle, host::Host
     }
   }
 
-  const std::unique_ptr<host::BundleGUI> editor = host::BundleGUI::Create(bundle, instance, error);
-  if (!editor) Fail(error);
+  const std::unique_ptr<host::BundleGUI> editor = host::BundleGUI::Create(bundle, instance);
   AAX_IEffectGUI& gui = editor->GUI();
   if (o.scale > 0.0) SetEditorScale(instance, gui, o.scale);
   // The editor presents its view into the container's pixels, which become the picture.
@@ -223,9 +228,9 @@ int TakeScreenshot(const std::shared_ptr<const host::Bundle>& bundle, host::Host
   RunTicks(gui, std::chrono::milliseconds(120));
   gui.SetViewContainer(nullptr);
   const int w = container.Width(), h = container.Height();
-  if (!container.WritePNG(o.screenshot, error)) Fail(error);
+  container.WritePNG(o.screenshot);
   std::fprintf(stderr, "varnel editor: wrote %s (%d x %d pixels)\n", o.screenshot.c_str(), w, h);
-  if (!o.saveState.empty()) SaveState(instance, o.saveState);
+  SaveState(instance, stateFile);
   return kExitDone;
 }
 
@@ -240,18 +245,16 @@ int XErrorIgnored(Display*, XErrorEvent* event)
 }
 
 int RunWindow(const std::shared_ptr<const host::Bundle>& bundle, host::HostedInstance& instance, const Options& o,
-              std::vector<float> input, int channels, double sampleRate)
+              std::vector<float> input, int channels, double sampleRate, cli::StateOutput& stateFile)
 {
-  std::string error;
   XSetErrorHandler(XErrorIgnored);
-  const std::unique_ptr<host::BundleGUI> editor = host::BundleGUI::Create(bundle, instance, error);
-  if (!editor) Fail(error);
+  const std::unique_ptr<host::BundleGUI> editor = host::BundleGUI::Create(bundle, instance);
   AAX_IEffectGUI& gui = editor->GUI();
   if (o.scale > 0.0) SetEditorScale(instance, gui, o.scale);
   AAX_Point size;
   gui.GetViewSize(&size);
   hostgui::EditorWindow window;
-  if (!window.Open(static_cast<int>(size.horz), static_cast<int>(size.vert), "VARNEL", error)) Fail(error);
+  window.Open(static_cast<int>(size.horz), static_cast<int>(size.vert), "VARNEL");
 
   // A live session's length is not known in advance: a plain WAV.
   cli::AudioFileWriter writer;
@@ -304,13 +307,13 @@ int RunWindow(const std::shared_ptr<const host::Bundle>& bundle, host::HostedIns
     if (audio.DroppedSamples() > 0)
       cli::Warn(std::to_string(audio.DroppedSamples()) + " samples were not written in time");
   }
-  if (!o.saveState.empty()) SaveState(instance, o.saveState);
+  SaveState(instance, stateFile);
   const int signal = cli::InterruptSignal();
   return signal ? cli::ExitStatusForSignal(signal) : kExitDone;
 }
 #else
 int RunWindow(const std::shared_ptr<const host::Bundle>&, host::HostedInstance&, const Options&, std::vector<float>, int,
-              double)
+              double, cli::StateOutput&)
 {
   Fail("this build has no editor window (built without X11); --screenshot takes a picture");
 }
@@ -323,6 +326,7 @@ int RunEditorCommand(int argc, char** argv)
   if (o.help)
   {
     std::printf(kUsage, cli::kLowestSampleRate, cli::kLowestSampleRate);
+    std::printf("\n%s", cli::DefaultBundleHelp().c_str());
     return kExitDone;
   }
 
@@ -330,16 +334,20 @@ int RunEditorCommand(int argc, char** argv)
   int channels = 2;
   double sampleRate = 48000.0;
   if (!o.input.empty()) ReadInput(o.input, input, channels, sampleRate);
+  std::vector<uint8_t> state;
+  if (!o.loadState.empty()) state = cli::ReadStateFile(o.loadState);
 
   const std::shared_ptr<host::Bundle> bundle = cli::LoadPluginBundle(o.plugin);
   const std::unique_ptr<host::HostedInstance> instance =
-    cli::CreateInstance(bundle, channels == 1 ? host::Layout::kMono : host::Layout::kStereo, sampleRate, false);
-  if (!o.loadState.empty())
-    instance->SetChunk(cli::ReadBoundedFile(o.loadState, kStateSizeLimit, "the --load-state file"));
+    host::CreateBundleInstance(bundle, channels == 1 ? host::Layout::kMono : host::Layout::kStereo, sampleRate, false);
+  if (!state.empty()) cli::RestoreState(*instance, state, o.loadState);
   const std::vector<host::HostParameter> params = instance->ListParameters();
   for (const cli::Setting& setting : o.sets) cli::ApplySetting(*instance, params, setting);
 
   cli::CatchInterrupts();
-  if (!o.screenshot.empty()) return TakeScreenshot(bundle, *instance, o, input, channels);
-  return RunWindow(bundle, *instance, o, std::move(input), channels, sampleRate);
+  // Opened now, so that a destination that cannot be written fails before the editor opens.
+  cli::StateOutput stateFile;
+  if (!o.saveState.empty()) stateFile.Open(o.saveState);
+  if (!o.screenshot.empty()) return TakeScreenshot(bundle, *instance, o, input, channels, stateFile);
+  return RunWindow(bundle, *instance, o, std::move(input), channels, sampleRate, stateFile);
 }

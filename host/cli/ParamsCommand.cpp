@@ -4,42 +4,36 @@
 #include <string>
 
 #include "ArgReader.h"
+#include "BundleInstance.h"
 #include "Command.h"
 #include "Commands.h"
 #include "PluginBundle.h"
 
 int RunParamsCommand(int argc, char** argv)
 {
-  std::string plugin;
-  cli::ArgReader args(argc, argv);
-  while (args.Next())
+  const cli::PluginOnlyOptions options = cli::ParsePluginOnlyOptions(argc, argv);
+  if (options.help)
   {
-    const std::string& arg = args.Arg();
-    if (!args.IsOption()) cli::UsageError("unknown argument '" + arg + "'");
-    if (arg == "--help" || arg == "-h")
-    {
-      std::puts("usage: varnel params [--plugin PATH]\n"
-                "\n"
-                "Lists the host parameters of a stereo instance: identifier, name, default, range\n"
-                "and unit. 'varnel render --set NAME=VALUE' takes a name or an identifier and a\n"
-                "value in the unit shown.\n"
-                "\n"
-                "options:\n"
-                "  --plugin PATH   the plug-in bundle to load (default: VARNEL.aaxplugin beside the\n"
-                "                  program's folder)\n"
-                "\n"
-                "exit status: 0 listed; 1 the bundle could not be loaded or the instance could not\n"
-                "be created; 2 bad options.");
-      return cli::kExitDone;
-    }
-    if (arg == "--plugin")
-      plugin = cli::PluginPathValue(args);
-    else
-      cli::UsageError("unknown argument '" + arg + "'");
+    std::fputs("usage: varnel params [--plugin PATH]\n"
+               "\n"
+               "Lists the host parameters of a stereo instance: identifier, name, default, range\n"
+               "and unit. 'varnel render --set NAME=VALUE' takes a name or an identifier and a\n"
+               "value in the unit shown.\n"
+               "\n"
+               "options:\n"
+               "  --plugin PATH   the plug-in bundle to load (default: below)\n"
+               "\n"
+               "exit status: 0 listed; 1 the bundle could not be loaded or the instance could not\n"
+               "be created; 2 bad options.\n"
+               "\n",
+               stdout);
+    std::fputs(cli::DefaultBundleHelp().c_str(), stdout);
+    return cli::kExitDone;
   }
 
-  const std::shared_ptr<host::Bundle> bundle = cli::LoadPluginBundle(plugin);
-  const std::unique_ptr<host::HostedInstance> instance = cli::CreateInstance(bundle, host::Layout::kStereo, 48000.0, false);
+  const std::shared_ptr<host::Bundle> bundle = cli::LoadPluginBundle(options.plugin);
+  const std::unique_ptr<host::HostedInstance> instance =
+    host::CreateBundleInstance(bundle, host::Layout::kStereo, 48000.0, false);
   const std::vector<host::HostParameter> params = instance->ListParameters();
   int idWidth = 4, nameWidth = 20;
   for (const host::HostParameter& p : params)

@@ -1,24 +1,18 @@
 #include "PluginBundle.h"
 
-#include "BundleInstance.h"
-#include "Command.h"
-
 namespace cli
 {
 std::shared_ptr<host::Bundle> LoadPluginBundle(const std::string& pluginPath)
 {
-  std::string error;
-  std::shared_ptr<host::Bundle> bundle = host::Bundle::Load(pluginPath.empty() ? host::DefaultBundlePath() : pluginPath, error);
-  if (!bundle) Fail(error);
-  return bundle;
+  return host::Bundle::Load(pluginPath.empty() ? host::DefaultBundlePath() : pluginPath);
 }
 
-std::unique_ptr<host::HostedInstance> CreateInstance(const std::shared_ptr<host::Bundle>& bundle, host::Layout layout,
-                                                     double sampleRate, bool sideChain)
+std::string DefaultBundleHelp()
 {
-  std::string error;
-  std::unique_ptr<host::HostedInstance> instance = host::CreateBundleInstance(bundle, layout, sampleRate, sideChain, error);
-  if (!instance) Fail(error);
-  return instance;
+  const host::BundlePlaces places = host::DefaultBundlePlaces();
+  return "Without --plugin, a command loads the build's bundle (beside the program's\n"
+         "folder) if it is there, else the installed one:\n"
+         "  " + places.built + "\n"
+         "  " + places.installed + "\n";
 }
 } // namespace cli

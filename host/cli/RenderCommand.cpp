@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "AudioFile.h"
+#include "BundleInstance.h"
 #include "Command.h"
 #include "Commands.h"
 #include "FileIdentity.h"
 #include "Interrupts.h"
-#include "Meters.h"
 #include "OutputFile.h"
 #include "Paths.h"
 #include "PluginBundle.h"
@@ -26,14 +26,11 @@
 #include "RenderStreams.h"
 #include "SampleRates.h"
 #include "Settings.h"
-#include "WholeFile.h"
+#include "StateFile.h"
 
 namespace
 {
 using namespace cli;
-
-// A state chunk is a few hundred bytes; a file much larger than that is no state file.
-constexpr size_t kStateSizeLimit = 64 * 1024;
 
 /** A parameter change at a frame of the input. */
 struct PlannedChange
@@ -85,11 +82,9 @@ private:
   void OpenInputs()
   {
     mInput.Open(o.input, "the input");
+    RequireSupportedInput(mInput, "the input");
     mChannels = mInput.Channels();
     mRate = mInput.SampleRate();
-    if (mChannels > 2)
-      Fail(Quote(o.input) + " has " + std::to_string(mChannels) + " channels; the plug-in takes 1 (mono) or 2 (stereo)");
-    RequireSupportedRate(mRate, o.input, "the input");
     WarnOfPrematureEnd(mInput, mToldInputEnd, "");
     if (!o.sideChain.empty())
     {
@@ -108,32 +103,22 @@ private:
 
   void ReadState()
   {
-    if (o.loadState.empty()) return;
-    mState = ReadBoundedFile(o.loadState, kStateSizeLimit, "the --load-state file");
-    if (mState.empty()) Fail("the --load-state file " + Quote(o.loadState) + " is empty");
+    if (!o.loadState.empty()) mState = ReadStateFile(o.loadState);
   }
 
   void MakeInstance()
   {
     mBundle = LoadPluginBundle(o.plugin);
-    mInstance = CreateInstance(mBundle, mChannels == 1 ? host::Layout::kMono : host::Layout::kStereo, mRate,
-                               mSideChain.has_value());
+    mInstance = host::CreateBundleInstance(mBundle, mChannels == 1 ? host::Layout::kMono : host::Layout::kStereo, mRate,
+                                           mSideChain.has_value());
     mParams = mInstance->ListParameters();
-    mMetersAvailable = ReadMeters(*mInstance).has_value();
+    mMetersAvailable = mInstance->ReadMeters().has_value();
     if (!o.meters.empty() && !mMetersAvailable) Fail("--meters: meters unavailable from this plug-in bundle");
   }
 
   void ApplySettings()
   {
-    if (!mState.empty())
-    {
-      std::vector<uint8_t> fresh;
-      mInstance->GetChunk(fresh);
-      if (mState.size() != fresh.size())
-        Warn(Quote(o.loadState) + " holds " + std::to_string(mState.size()) + " bytes, a state chunk " +
-             std::to_string(fresh.size()) + "; restored as far as it goes");
-      if (mInstance->SetChunk(mState) != AAX_SUCCESS) Fail("the plug-in refused the state in " + Quote(o.loadState));
-    }
+    if (!mState.empty()) RestoreState(*mInstance, mState, o.loadState);
     for (const Setting& s : o.sets) ApplySetting(*mInstance, mParams, s);
     if (o.bypass) mInstance->SetMasterBypass(true);
     mStages.emplace(*mInstance, mParams);
@@ -177,7 +162,7 @@ private:
       std::fputs("block,start_frame,frames,meter_int,meter_int_ext,latency\n", mMeters.Stream());
     }
     // Opened now, so that a destination that cannot be written fails before the render, not after it.
-    if (!o.saveState.empty()) mStateFile.Open(o.saveState, "the --save-state file");
+    if (!o.saveState.empty()) mStateFile.Open(o.saveState);
   }
 
   void RenderBlocks()
@@ -261,7 +246,7 @@ private:
   void NoteMeters(int64_t block, int64_t position, int n, int32_t latency)
   {
     if (!mMetersAvailable) return;
-    const MeterValues meters = ReadMeters(*mInstance).value_or(MeterValues{});
+    const host::MeterValues meters = mInstance->ReadMeters().value_or(host::MeterValues{});
     mEverUnbypassed = mEverUnbypassed || !mStages->Bypassed();
     mIntMeter.Note(mStages->IntActive(), meters.intStage);
     mIntExtMeter.Note(mStages->IntExtActive(), meters.intExtStage);
@@ -284,12 +269,7 @@ private:
   void WriteResults()
   {
     StopIfInterrupted("interrupted; " + Quote(o.output) + " was not written");
-    if (mStateFile.IsOpen())
-    {
-      std::vector<uint8_t> chunk;
-      if (mInstance->GetChunk(chunk) != AAX_SUCCESS) Fail("the plug-in gave no state chunk");
-      std::fwrite(chunk.data(), 1, chunk.size(), mStateFile.Stream());
-    }
+    if (mStateFile.IsOpen()) mStateFile.Write(*mInstance);
     mOutput.Commit();
     if (mMeters.IsOpen()) mMeters.Commit();
     if (mStateFile.IsOpen()) mStateFile.Commit();
@@ -327,7 +307,7 @@ private:
   std::vector<PlannedChange> mChanges;
   AudioFileWriter mOutput;
   TextOutput mMeters;
-  TextOutput mStateFile;
+  StateOutput mStateFile;
 
   int32_t mLatency = 0;
   int32_t mCompensated = 0;

@@ -6,6 +6,7 @@
 #include "ArgReader.h"
 #include "AudioFile.h"
 #include "Command.h"
+#include "PluginBundle.h"
 #include "SampleRates.h"
 
 namespace cli
@@ -43,8 +44,7 @@ const char* kUsage =
     "                            --set \"External Sidechain=1\" and a character on in\n"
     "                            the Int/Ext stage\n"
     "  --block N                 frames per block, 1 to 65536 (default 512)\n"
-    "  --plugin PATH             the plug-in bundle to load (default: VARNEL.aaxplugin\n"
-    "                            beside the program's folder)\n"
+    "  --plugin PATH             the plug-in bundle to load (default: below)\n"
     "  --bypass                  switch on the framework's master bypass\n"
     "  --load-state FILE         restore the instance's state chunk before the settings\n"
     "  --save-state FILE         store the instance's state chunk after the render\n"
@@ -129,6 +129,6 @@ std::string RenderUsage()
 {
   std::vector<char> text(8192);
   std::snprintf(text.data(), text.size(), kUsage, kLowestSampleRate, FormatHelp(), kLowestSampleRate);
-  return text.data();
+  return text.data() + ("\n" + DefaultBundleHelp());
 }
 } // namespace cli

@@ -1,7 +1,9 @@
 #pragma once
-// The sample rates this host runs the plug-in at, as a real host offers only
-// the rates a plug-in supports.
+// The audio this host runs the plug-in on: its two layouts, and the sample
+// rates it supports, as a real host offers only the rates a plug-in supports.
 #include <string>
+
+#include "AudioFile.h"
 
 namespace cli
 {
@@ -17,4 +19,7 @@ inline constexpr int kLowestSampleRate = 10001;
 
 /** Fails for audio below kLowestSampleRate; what names the file in the message ("the input"). */
 void RequireSupportedRate(int sampleRate, const std::string& path, const std::string& what);
+
+/** Fails unless the file has 1 channel (the mono instance) or 2 (the stereo one) at a supported rate. */
+void RequireSupportedInput(const AudioFileReader& file, const std::string& what);
 } // namespace cli

@@ -77,7 +77,7 @@ void ApplyValue(host::HostedInstance& instance, const host::HostParameter& param
     Warn(text);
     value = clamped;
   }
-  if (instance.SetValue(parameter.id, value) != AAX_SUCCESS) Fail("the plug-in refused " + parameter.name);
+  instance.SetValue(parameter.id, value);
 }
 
 void ApplySetting(host::HostedInstance& instance, const std::vector<host::HostParameter>& params, const Setting& setting)

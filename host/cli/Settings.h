@@ -27,7 +27,8 @@ std::string ParameterNames(const std::vector<host::HostParameter>& params);
 /** As FindParameter; a usage error "unknown parameter ..." with the names to choose from if there is none. */
 const host::HostParameter& LookUpParameter(const std::vector<host::HostParameter>& params, const std::string& name);
 
-/** Sets a parameter to value in its unit, clamped to its range with a warning; fails if the plug-in refuses it. */
+/** Sets a parameter to value in its unit, clamped to its range with a warning (a host::HostError if the plug-in
+    refuses it). */
 void ApplyValue(host::HostedInstance& instance, const host::HostParameter& parameter, double value);
 
 /** Looks up the parameter a setting names and applies its value. */

@@ -5,12 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "Command.h"
 #include "Interrupts.h"
-#include "OutputFile.h"
 #include "Paths.h"
 
 namespace cli
@@ -59,14 +57,5 @@ std::vector<uint8_t> ReadBoundedFile(const std::string& path, size_t limit, cons
   if (got > limit) Fail(what + " " + Quote(path) + " is larger than the limit of " + SizeText(limit));
   data.resize(got);
   return data;
-}
-
-void WriteWholeFile(const std::string& path, const std::vector<uint8_t>& data, const std::string& what)
-{
-  TextOutput file;
-  file.Open(path, what);
-  // A short write leaves the stream's error set, which Commit reports.
-  std::fwrite(data.data(), 1, data.size(), file.Stream());
-  file.Commit();
 }
 } // namespace cli

@@ -4,6 +4,7 @@
 
 #include "Command.h"
 #include "Commands.h"
+#include "PluginBundle.h"
 
 namespace
 {
@@ -25,9 +26,9 @@ void PrintUsage(std::FILE* out)
     const std::string call = std::string(command.name) + " " + command.synopsis;
     std::fprintf(out, "  %-31s %s\n", call.c_str(), command.purpose);
   }
-  std::fputs("each command loads the plug-in bundle VARNEL.aaxplugin beside the program's\n"
-             "folder, or the one --plugin PATH names\n"
-             "run 'varnel <command> --help' for a command's options\n"
+  std::fputs("each command loads the plug-in bundle that --plugin PATH names.\n", out);
+  std::fputs(cli::DefaultBundleHelp().c_str(), out);
+  std::fputs("run 'varnel <command> --help' for a command's options\n"
              "exit status: 0 done; 1 the command failed (one line on stderr says why: a missing,\n"
              "unreadable, empty or non-audio file, an unsupported channel count or sample rate,\n"
              "an output that cannot be written, a missing or broken plug-in bundle); 2 bad usage\n"

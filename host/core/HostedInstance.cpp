@@ -1,7 +1,7 @@
 #include "HostedInstance.h"
 
+#include <cstdio>
 #include <cstdlib>
-#include <stdexcept>
 
 #include "AAX_IParameter.h"
 #include "AAX_CustomData.h"
@@ -96,15 +96,23 @@ std::string UnitOfDisplay(const std::string& display)
   const size_t start = display.find_first_not_of(' ', static_cast<size_t>(end - display.c_str()));
   return start == std::string::npos ? std::string() : display.substr(start);
 }
+
+std::string NumberText(double value)
+{
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
 } // namespace
 
 HostedInstance::HostedInstance(CreateProc create, std::unique_ptr<Renderer> renderer)
 : mController(std::make_unique<Controller>()), mAutomation(std::make_unique<Automation>()), mRenderer(std::move(renderer))
 {
-  if (!mRenderer) throw std::runtime_error("no renderer for the instance");
+  if (!mRenderer) throw HostError("no renderer for the instance");
   if (create) mEffect.reset(create());
-  if (!mEffect) throw std::runtime_error("the creation procedure made no instance");
+  if (!mEffect) throw HostError("the creation procedure made no instance");
   mAutomation->effect = mEffect.get();
+  // A plug-in without chunks is no fault: only asking it for one is.
   if (mEffect->GetChunkIDFromIndex(0, &mChunkID) != AAX_SUCCESS) mChunkID = 0;
 }
 
@@ -113,25 +121,30 @@ HostedInstance::~HostedInstance()
   if (mEffect) mEffect->Uninitialize();
 }
 
-AAX_Result HostedInstance::Initialize(Layout layout, double sampleRate, bool sideChainConnected)
+void HostedInstance::Initialize(Layout layout, double sampleRate, bool sideChainConnected)
 {
   mController->sampleRate = sampleRate;
   mController->stemFormat = layout == Layout::kMono ? AAX_eStemFormat_Mono : AAX_eStemFormat_Stereo;
   mController->sideChainConnected = sideChainConnected;
-  if (!mRenderer->Prepare(mEffect.get(), layout)) return AAX_ERROR_INVALID_ARGUMENT;
-  return mEffect->Initialize(mController.get(), mAutomation.get());
+  mRenderer->Prepare(mEffect.get(), layout);
+  if (const AAX_Result result = mEffect->Initialize(mController.get(), mAutomation.get()); result != AAX_SUCCESS)
+    throw FailedCall("the plug-in failed to initialise", result);
 }
 
 std::vector<std::pair<std::string, const AAX_IParameter*>> HostedInstance::PublishedParameters() const
 {
   std::vector<std::pair<std::string, const AAX_IParameter*>> published;
   int32_t count = 0;
-  mEffect->GetNumberOfParameters(&count);
+  if (const AAX_Result result = mEffect->GetNumberOfParameters(&count); result != AAX_SUCCESS)
+    throw FailedCall("the plug-in gave no number of parameters", result);
   for (int32_t i = 0; i < count; ++i)
   {
     std::string id;
-    if (mEffect->GetParameterIDFromIndex(i, &id) != AAX_SUCCESS) continue;
-    if (const AAX_IParameter* parameter = mEffect->GetParameter(id.c_str())) published.emplace_back(std::move(id), parameter);
+    if (const AAX_Result result = mEffect->GetParameterIDFromIndex(i, &id); result != AAX_SUCCESS)
+      throw FailedCall("the plug-in gave no identifier for its parameter " + std::to_string(i), result);
+    const AAX_IParameter* parameter = mEffect->GetParameter(id.c_str());
+    if (!parameter) throw HostError("the plug-in describes no parameter '" + id + "', which it publishes");
+    published.emplace_back(std::move(id), parameter);
   }
   return published;
 }
@@ -151,6 +164,7 @@ std::vector<HostParameter> HostedInstance::ListParameters() const
     entry.maxValue = taper.GetMaximumValue();
     entry.numberOfSteps = parameter->GetNumberOfSteps();
     entry.automatable = parameter->Automatable();
+    // The unit is optional: a parameter without display text has none.
     std::string display;
     if (parameter->GetValueString(entry.defaultNormalized, &display)) entry.label = UnitOfDisplay(display);
     list.push_back(std::move(entry));
@@ -160,110 +174,113 @@ std::vector<HostParameter> HostedInstance::ListParameters() const
 
 std::string HostedInstance::ResolveParameter(const std::string& idOrName) const
 {
-  if (mEffect->GetParameter(idOrName.c_str())) return idOrName;
+  return Parameter(idOrName).Identifier();
+}
+
+const AAX_IParameter& HostedInstance::Parameter(const std::string& idOrName) const
+{
+  if (const AAX_IParameter* parameter = mEffect->GetParameter(idOrName.c_str())) return *parameter;
   for (const auto& [id, parameter] : PublishedParameters())
-    if (idOrName == parameter->Name()) return id;
-  return {};
+    if (idOrName == parameter->Name()) return *parameter;
+  throw HostError("the plug-in has no parameter '" + idOrName + "'");
 }
 
-const AAX_IParameter* HostedInstance::Parameter(const std::string& idOrName) const
+void HostedInstance::SetParameter(const AAX_IParameter& parameter, double normalizedValue, const std::string& valueText)
 {
-  const std::string id = ResolveParameter(idOrName);
-  return id.empty() ? nullptr : mEffect->GetParameter(id.c_str());
+  if (const AAX_Result result = mEffect->SetParameterNormalizedValue(parameter.Identifier(), normalizedValue);
+      result != AAX_SUCCESS)
+    throw FailedCall(std::string("the plug-in refused ") + parameter.Name() + " = " + valueText, result);
 }
 
-AAX_Result HostedInstance::SetNormalized(const std::string& idOrName, double normalizedValue)
+void HostedInstance::SetNormalized(const std::string& idOrName, double normalizedValue)
 {
-  const std::string id = ResolveParameter(idOrName);
-  if (id.empty()) return AAX_ERROR_INVALID_PARAMETER_ID;
-  return mEffect->SetParameterNormalizedValue(id.c_str(), normalizedValue);
+  SetParameter(Parameter(idOrName), normalizedValue, "normalised " + NumberText(normalizedValue));
 }
 
-AAX_Result HostedInstance::SetValue(const std::string& idOrName, double realValue)
+void HostedInstance::SetValue(const std::string& idOrName, double realValue)
 {
-  const AAX_IParameter* parameter = Parameter(idOrName);
-  if (!parameter) return AAX_ERROR_INVALID_PARAMETER_ID;
-  return mEffect->SetParameterNormalizedValue(parameter->Identifier(), parameter->GetTaperDelegate().RealToNormalized(realValue));
+  const AAX_IParameter& parameter = Parameter(idOrName);
+  SetParameter(parameter, parameter.GetTaperDelegate().RealToNormalized(realValue), NumberText(realValue));
 }
 
-double HostedInstance::GetNormalized(const std::string& idOrName) const
-{
-  const AAX_IParameter* parameter = Parameter(idOrName);
-  return parameter ? parameter->GetNormalizedValue() : 0.0;
-}
+double HostedInstance::GetNormalized(const std::string& idOrName) const { return Parameter(idOrName).GetNormalizedValue(); }
 
 double HostedInstance::GetValue(const std::string& idOrName) const
 {
-  const AAX_IParameter* parameter = Parameter(idOrName);
-  return parameter ? parameter->GetTaperDelegate().NormalizedToReal(parameter->GetNormalizedValue()) : 0.0;
+  const AAX_IParameter& parameter = Parameter(idOrName);
+  return parameter.GetTaperDelegate().NormalizedToReal(parameter.GetNormalizedValue());
 }
 
 std::string HostedInstance::GetDisplay(const std::string& idOrName) const
 {
+  const AAX_IParameter& parameter = Parameter(idOrName);
   std::string text;
-  if (const AAX_IParameter* parameter = Parameter(idOrName)) parameter->GetValueString(parameter->GetNormalizedValue(), &text);
+  if (!parameter.GetValueString(parameter.GetNormalizedValue(), &text))
+    throw HostError(std::string("the plug-in gave no display text for ") + parameter.Name());
   return text;
 }
 
 double HostedInstance::NormalizedToValue(const std::string& idOrName, double normalizedValue) const
 {
-  const AAX_IParameter* parameter = Parameter(idOrName);
-  return parameter ? parameter->GetTaperDelegate().NormalizedToReal(normalizedValue) : 0.0;
+  return Parameter(idOrName).GetTaperDelegate().NormalizedToReal(normalizedValue);
 }
 
 double HostedInstance::ValueToNormalized(const std::string& idOrName, double realValue) const
 {
-  const AAX_IParameter* parameter = Parameter(idOrName);
-  return parameter ? parameter->GetTaperDelegate().RealToNormalized(realValue) : 0.0;
+  return Parameter(idOrName).GetTaperDelegate().RealToNormalized(realValue);
 }
 
-AAX_Result HostedInstance::SetMasterBypass(bool bypassed)
+void HostedInstance::SetMasterBypass(bool bypassed)
 {
   std::string id;
-  if (const AAX_Result result = mEffect->GetMasterBypassParameter(&id); result != AAX_SUCCESS) return result;
-  return mEffect->SetParameterNormalizedValue(id.c_str(), bypassed ? 1.0 : 0.0);
+  if (const AAX_Result result = mEffect->GetMasterBypassParameter(&id); result != AAX_SUCCESS)
+    throw FailedCall("the plug-in names no master bypass", result);
+  if (const AAX_Result result = mEffect->SetParameterNormalizedValue(id.c_str(), bypassed ? 1.0 : 0.0); result != AAX_SUCCESS)
+    throw FailedCall(std::string("the plug-in refused to switch its master bypass ") + (bypassed ? "on" : "off"), result);
 }
 
-AAX_Result HostedInstance::GetChunk(std::vector<uint8_t>& data, AAX_CTypeID chunkID) const
+std::vector<uint8_t> HostedInstance::GetChunk(AAX_CTypeID chunkID) const
 {
-  data.clear();
   uint32_t size = 0;
-  if (const AAX_Result result = mEffect->GetChunkSize(Resolve(chunkID), &size); result != AAX_SUCCESS) return result;
+  if (const AAX_Result result = mEffect->GetChunkSize(Resolve(chunkID), &size); result != AAX_SUCCESS)
+    throw FailedCall("the plug-in gave no state chunk", result);
   AAX_SPlugInChunk chunk;
   chunk.fSize = static_cast<int32_t>(size);
   chunk.fData.resize(size);
-  if (const AAX_Result result = mEffect->GetChunk(Resolve(chunkID), &chunk); result != AAX_SUCCESS) return result;
-  data.assign(chunk.fData.begin(), chunk.fData.begin() + chunk.ReadableSize());
-  return AAX_SUCCESS;
+  if (const AAX_Result result = mEffect->GetChunk(Resolve(chunkID), &chunk); result != AAX_SUCCESS)
+    throw FailedCall("the plug-in gave no state chunk", result);
+  return std::vector<uint8_t>(chunk.fData.begin(), chunk.fData.begin() + chunk.ReadableSize());
 }
 
-AAX_Result HostedInstance::SetChunk(const std::vector<uint8_t>& data, AAX_CTypeID chunkID)
+void HostedInstance::SetChunk(const std::vector<uint8_t>& data, AAX_CTypeID chunkID)
 {
   AAX_SPlugInChunk chunk;
   chunk.fChunkID = Resolve(chunkID);
   chunk.fSize = static_cast<int32_t>(data.size());
   chunk.fData = data;
-  return mEffect->SetChunk(Resolve(chunkID), &chunk);
+  if (const AAX_Result result = mEffect->SetChunk(Resolve(chunkID), &chunk); result != AAX_SUCCESS)
+    throw FailedCall("the plug-in refused the state chunk", result);
 }
 
-AAX_Result HostedInstance::CompareChunk(const std::vector<uint8_t>& data, bool& isEqual, AAX_CTypeID chunkID) const
+bool HostedInstance::CompareChunk(const std::vector<uint8_t>& data, AAX_CTypeID chunkID) const
 {
   AAX_SPlugInChunk chunk;
   chunk.fChunkID = Resolve(chunkID);
   chunk.fSize = static_cast<int32_t>(data.size());
   chunk.fData = data;
   AAX_CBoolean equal = 0;
-  const AAX_Result result = mEffect->CompareActiveChunk(&chunk, &equal);
-  isEqual = equal != 0;
-  return result;
+  if (const AAX_Result result = mEffect->CompareActiveChunk(&chunk, &equal); result != AAX_SUCCESS)
+    throw FailedCall("the plug-in could not compare a state chunk with its own", result);
+  return equal != 0;
 }
 
-int32_t HostedInstance::ReportedLatency() const { return mController->latency.load(std::memory_order_relaxed); }
+int32_t HostedInstance::ReportedLatency() const noexcept { return mController->latency.load(std::memory_order_relaxed); }
 
 int32_t HostedInstance::NumberOfChanges() const
 {
   int32_t changes = 0;
-  mEffect->GetNumberOfChanges(&changes);
+  if (const AAX_Result result = mEffect->GetNumberOfChanges(&changes); result != AAX_SUCCESS)
+    throw FailedCall("the plug-in gave no count of its changes", result);
   return changes;
 }
 
@@ -275,19 +292,17 @@ std::vector<AutomationPost> HostedInstance::TakeAutomationPosts()
   return posts;
 }
 
-bool HostedInstance::ReadMeters(double& meterInt, double& meterIntExt) const
+std::optional<MeterValues> HostedInstance::ReadMeters() const noexcept
 {
   double values[2] = {};
   uint32_t written = 0;
   if (mEffect->GetCustomData(AAX_eCustomData_MeterValues, sizeof values, values, &written) != AAX_SUCCESS ||
       written != sizeof values)
-    return false;
-  meterInt = values[0];
-  meterIntExt = values[1];
-  return true;
+    return std::nullopt;
+  return MeterValues{values[0], values[1]};
 }
 
-void HostedInstance::Render(const float* const* in, const float* sideChain, float* const* out, int nFrames)
+void HostedInstance::Render(const float* const* in, const float* sideChain, float* const* out, int nFrames) noexcept
 {
   mRenderer->Render(in, mController->sideChainConnected ? sideChain : nullptr, out, nFrames);
 }

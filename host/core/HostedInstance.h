@@ -5,16 +5,20 @@
 // automation delegate), sets and reads host parameters, moves state chunks,
 // asks for the published meter values, and renders blocks of audio through
 // a renderer. It reaches the instance only through the SDK's interfaces.
+// Every operation that fails throws a HostError; the per-block calls (Render,
+// ReadMeters) throw nothing and allocate nothing.
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "AAX.h"
 #include "AAX_IEffectParameters.h"
+#include "HostError.h"
 
 namespace host
 {
@@ -54,10 +58,17 @@ struct AutomationPost
   double normalizedValue;
 };
 
+/** The needle values an instance publishes after each block. */
+struct MeterValues
+{
+  double intStage = 0.0;
+  double intExtStage = 0.0;
+};
+
 class HostedInstance
 {
 public:
-  /** Creates one instance object; returns null (or throws) when creation fails. */
+  /** Creates one instance object; returns null (or throws a HostError) when creation fails. */
   using CreateProc = std::function<AAX_IEffectParameters*()>;
 
   /** Carries blocks to the instance (through a bundle's process procedure, say). */
@@ -65,12 +76,12 @@ public:
   {
   public:
     virtual ~Renderer() = default;
-    /** At initialisation, before the instance's own: false if it cannot render the layout. */
-    virtual bool Prepare(AAX_IEffectParameters* effect, Layout layout) = 0;
-    virtual void Render(const float* const* in, const float* sideChain, float* const* out, int nFrames) = 0;
+    /** At initialisation, before the instance's own; throws a HostError if it cannot render the layout. */
+    virtual void Prepare(AAX_IEffectParameters* effect, Layout layout) = 0;
+    virtual void Render(const float* const* in, const float* sideChain, float* const* out, int nFrames) noexcept = 0;
   };
 
-  /** An instance made by create whose blocks go through renderer. Throws std::runtime_error if create
+  /** An instance made by create whose blocks go through renderer. Throws a HostError if create
       yields none or there is no renderer. */
   HostedInstance(CreateProc create, std::unique_ptr<Renderer> renderer);
   virtual ~HostedInstance();
@@ -78,42 +89,44 @@ public:
   HostedInstance& operator=(const HostedInstance&) = delete;
 
   /** The host's initialisation: layout, sample rate, whether a side-chain is routed. */
-  AAX_Result Initialize(Layout layout, double sampleRate, bool sideChainConnected = false);
+  void Initialize(Layout layout, double sampleRate, bool sideChainConnected = false);
 
-  // Host parameters, in publishing order (the master bypass last).
+  // Host parameters, in publishing order (the master bypass last). A parameter is named by its
+  // identifier or its name; a name that is neither throws.
   std::vector<HostParameter> ListParameters() const;
-  /** An identifier, or the identifier of the parameter with that name; empty when neither exists. */
+  /** The identifier of the parameter that idOrName names. */
   std::string ResolveParameter(const std::string& idOrName) const;
-  AAX_Result SetNormalized(const std::string& idOrName, double normalizedValue);
+  void SetNormalized(const std::string& idOrName, double normalizedValue);
   /** A real value, turned into the normalised one through the parameter's taper. */
-  AAX_Result SetValue(const std::string& idOrName, double realValue);
+  void SetValue(const std::string& idOrName, double realValue);
   double GetNormalized(const std::string& idOrName) const;
   double GetValue(const std::string& idOrName) const;
   /** The host's display text of the current value. */
   std::string GetDisplay(const std::string& idOrName) const;
   double NormalizedToValue(const std::string& idOrName, double normalizedValue) const;
   double ValueToNormalized(const std::string& idOrName, double realValue) const;
-  AAX_Result SetMasterBypass(bool bypassed);
+  void SetMasterBypass(bool bypassed);
 
   // The state chunk. chunkID 0 stands for the plug-in's first chunk.
   AAX_CTypeID ChunkID() const { return mChunkID; }
-  AAX_Result GetChunk(std::vector<uint8_t>& data, AAX_CTypeID chunkID = 0) const;
-  AAX_Result SetChunk(const std::vector<uint8_t>& data, AAX_CTypeID chunkID = 0);
-  AAX_Result CompareChunk(const std::vector<uint8_t>& data, bool& isEqual, AAX_CTypeID chunkID = 0) const;
+  std::vector<uint8_t> GetChunk(AAX_CTypeID chunkID = 0) const;
+  void SetChunk(const std::vector<uint8_t>& data, AAX_CTypeID chunkID = 0);
+  /** Whether data holds the state the instance has now. */
+  bool CompareChunk(const std::vector<uint8_t>& data, AAX_CTypeID chunkID = 0) const;
 
   /** The latency the plug-in last told the host. */
-  int32_t ReportedLatency() const;
+  int32_t ReportedLatency() const noexcept;
   int32_t NumberOfChanges() const;
   /** Takes what the instance posted to the host's automation so far. */
   std::vector<AutomationPost> TakeAutomationPosts();
 
-  /** The two meter values (Int stage, Int/Ext stage) the instance published after its last block,
-      asked for as custom data; false, leaving both alone, when the instance does not answer. */
-  bool ReadMeters(double& meterInt, double& meterIntExt) const;
+  /** The meter values the instance published after its last block, asked for as custom data;
+      none when the instance does not answer. */
+  std::optional<MeterValues> ReadMeters() const noexcept;
 
   /** One block: a buffer per main channel of the layout. sideChain reaches the plug-in only when
       Initialize said a side-chain is routed; otherwise the plug-in sees none. */
-  void Render(const float* const* in, const float* sideChain, float* const* out, int nFrames);
+  void Render(const float* const* in, const float* sideChain, float* const* out, int nFrames) noexcept;
 
   AAX_IEffectParameters* Effect() const { return mEffect.get(); }
 
@@ -123,7 +136,9 @@ private:
 
   /** The parameters the instance publishes, in publishing order, with their identifiers. */
   std::vector<std::pair<std::string, const AAX_IParameter*>> PublishedParameters() const;
-  const AAX_IParameter* Parameter(const std::string& idOrName) const;
+  /** The parameter idOrName names; throws if there is none. */
+  const AAX_IParameter& Parameter(const std::string& idOrName) const;
+  void SetParameter(const AAX_IParameter& parameter, double normalizedValue, const std::string& valueText);
   AAX_CTypeID Resolve(AAX_CTypeID chunkID) const { return chunkID ? chunkID : mChunkID; }
 
   std::unique_ptr<Controller> mController;

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include "HostError.h"
+
+// Last: their macros would reach into the headers above.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -20,14 +23,10 @@ EditorWindow::~EditorWindow()
   XCloseDisplay(Dpy(mDisplay));
 }
 
-bool EditorWindow::Open(int width, int height, const char* title, std::string& error)
+void EditorWindow::Open(int width, int height, const char* title)
 {
   Display* dpy = XOpenDisplay(nullptr);
-  if (!dpy)
-  {
-    error = "cannot open the X display (is DISPLAY set?)";
-    return false;
-  }
+  if (!dpy) throw host::HostError("cannot open the X display (is DISPLAY set?)");
   mDisplay = dpy;
   mWidth = width;
   mHeight = height;
@@ -45,7 +44,6 @@ bool EditorWindow::Open(int width, int height, const char* title, std::string& e
   XSelectInput(dpy, mWindow, StructureNotifyMask);
   XMapWindow(dpy, mWindow);
   XFlush(dpy);
-  return true;
 }
 
 AAX_Result EditorWindow::SetViewSize(const AAX_Point& size)

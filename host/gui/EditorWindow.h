@@ -1,8 +1,6 @@
 #pragma once
 // The host's window for the plug-in's editor: a top-level X11 window that
 // serves as the editor's view container and follows the view's size.
-#include <string>
-
 #include "AAX_IViewContainer.h"
 
 namespace hostgui
@@ -16,8 +14,8 @@ public:
   EditorWindow(const EditorWindow&) = delete;
   EditorWindow& operator=(const EditorWindow&) = delete;
 
-  /** Opens the window on the display named by the environment; false with a message. */
-  bool Open(int width, int height, const char* title, std::string& error);
+  /** Opens the window on the display named by the environment; throws a HostError if there is none. */
+  void Open(int width, int height, const char* title);
 
   AAX_EViewContainer_Type GetType() override { return AAX_eViewContainer_Type_XWindow; }
   /** The window's id: the editor opens its view as a child of it. */

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "HostError.h"
+
 namespace hostgui
 {
 PixelViewContainer::PixelViewContainer(float screenScale) { mBuffer.screenScale = screenScale; }
@@ -29,13 +31,9 @@ uint32_t PixelViewContainer::Pixel(int x, int y) const
   return mPixels[static_cast<size_t>(y) * static_cast<size_t>(mBuffer.width) + static_cast<size_t>(x)];
 }
 
-bool PixelViewContainer::WritePNG(const std::string& path, std::string& error) const
+void PixelViewContainer::WritePNG(const std::string& path) const
 {
-  if (mPixels.empty())
-  {
-    error = "the editor gave the picture no size";
-    return false;
-  }
+  if (mPixels.empty()) throw host::HostError("the editor gave the picture no size");
   // cairo reads the pixels where they are: its ARGB32 is the buffer's format.
   cairo_surface_t* surface =
     cairo_image_surface_create_for_data(const_cast<uint8_t*>(mBuffer.data), CAIRO_FORMAT_ARGB32, mBuffer.width,
@@ -45,10 +43,6 @@ bool PixelViewContainer::WritePNG(const std::string& path, std::string& error) c
                                   : cairo_surface_status(surface);
   cairo_surface_destroy(surface);
   if (status != CAIRO_STATUS_SUCCESS)
-  {
-    error = path + ": cannot write the picture (" + cairo_status_to_string(status) + ")";
-    return false;
-  }
-  return true;
+    throw host::HostError(path + ": cannot write the picture (" + cairo_status_to_string(status) + ")");
 }
 } // namespace hostgui

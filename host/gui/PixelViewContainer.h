@@ -28,8 +28,8 @@ public:
   int Height() const { return mBuffer.height; }
   /** Pixel (x, y) as 0xAARRGGBB, premultiplied as the editor wrote it; 0 outside. */
   uint32_t Pixel(int x, int y) const;
-  /** The pixels as a PNG file; false with a message in error. */
-  bool WritePNG(const std::string& path, std::string& error) const;
+  /** Writes the pixels as a PNG file; throws a HostError if it cannot. */
+  void WritePNG(const std::string& path) const;
 
 private:
   std::vector<uint32_t> mPixels;

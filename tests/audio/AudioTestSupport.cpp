@@ -2,19 +2,12 @@
 
 #include <cstring>
 #include <sstream>
-#include <stdexcept>
 
 namespace audiotest
 {
-Rig::Rig(host::Layout layout, double sampleRate, bool sideChain)
-{
-  if (instance.Initialize(layout, sampleRate, sideChain) != AAX_SUCCESS) throw std::runtime_error("initialisation failed");
-}
+Rig::Rig(host::Layout layout, double sampleRate, bool sideChain) { instance.Initialize(layout, sampleRate, sideChain); }
 
-void Rig::Set(const std::string& name, double value)
-{
-  if (instance.SetValue(name, value) != AAX_SUCCESS) throw std::runtime_error("cannot set " + name);
-}
+void Rig::Set(const std::string& name, double value) { instance.SetValue(name, value); }
 
 void SetSlot(VARNEL& plug, int slot, double value)
 {

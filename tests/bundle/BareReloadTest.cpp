@@ -34,13 +34,10 @@ TEST(BareHostReload, LoadingRenderingAndUnloadingLeavesNothingGrowing)
   float* out[2] = {left.data(), right.data()};
   for (int cycle = 0; cycle < kCycles; ++cycle)
   {
-    std::string error;
-    std::shared_ptr<host::Bundle> bundle = host::Bundle::Load(VARNEL_BUNDLE_PATH, error);
-    ASSERT_NE(bundle, nullptr) << error;
+    std::shared_ptr<host::Bundle> bundle = host::Bundle::Load(VARNEL_BUNDLE_PATH);
     const fs::path object = fs::path(VARNEL_BUNDLE_PATH) / "Contents" / bundle->Info().executable;
     std::unique_ptr<host::HostedInstance> instance =
-      host::CreateBundleInstance(bundle, host::Layout::kStereo, 48000.0, false, error);
-    ASSERT_NE(instance, nullptr) << error;
+      host::CreateBundleInstance(bundle, host::Layout::kStereo, 48000.0, false);
     for (int block = 0; block < 4; ++block) instance->Render(in, nullptr, out, 256);
     instance.reset();
     bundle.reset();

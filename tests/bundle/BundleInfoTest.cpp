@@ -2,21 +2,21 @@
 #include <gtest/gtest.h>
 
 #include "Bundle.h"
+#include "HostErrorOf.h"
 #include "TempBundle.h"
 
 namespace
 {
 using testbundle::MakeBundle;
 using testbundle::TempDir;
+using testsupport::HostErrorOf;
 
 TEST(BundleInfo, ReadsTheFields)
 {
   TempDir dir;
   const auto bundle = MakeBundle(dir, "# comment\n\n BundleIdentifier = com.example.fake \r\nBundleName=Fake\n"
                                       "BundleVersion=2.0.1\nExecutable=arch/Fake.so\nOther=ignored\n");
-  host::BundleInfo info;
-  std::string error;
-  ASSERT_TRUE(host::ReadBundleInfo(bundle.string(), info, error)) << error;
+  const host::BundleInfo info = host::ReadBundleInfo(bundle.string());
   EXPECT_EQ(info.bundlePath, bundle.string());
   EXPECT_EQ(info.identifier, "com.example.fake");
   EXPECT_EQ(info.name, "Fake");
@@ -45,9 +45,7 @@ TEST(BundleInfo, RefusesUnusableMetadata)
   {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    host::BundleInfo info;
-    std::string error;
-    EXPECT_FALSE(host::ReadBundleInfo(MakeBundle(dir, c.info).string(), info, error));
+    const std::string error = HostErrorOf([&] { host::ReadBundleInfo(MakeBundle(dir, c.info).string()); });
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
   }
 }
@@ -55,14 +53,13 @@ TEST(BundleInfo, RefusesUnusableMetadata)
 TEST(BundleInfo, NamesAMissingBundleOrMetadata)
 {
   TempDir dir;
-  host::BundleInfo info;
-  std::string error;
-  EXPECT_FALSE(host::ReadBundleInfo((dir.Path() / "absent.aaxplugin").string(), info, error));
-  EXPECT_NE(error.find("no bundle at"), std::string::npos) << error;
-  EXPECT_FALSE(host::ReadBundleInfo(dir.Path().string(), info, error));
-  EXPECT_NE(error.find("not a plug-in bundle"), std::string::npos) << error;
+  const std::string absent = (dir.Path() / "absent.aaxplugin").string();
+  EXPECT_EQ(HostErrorOf([&] { host::ReadBundleInfo(absent); }), "no bundle at " + absent);
+  const std::string notBundle = HostErrorOf([&] { host::ReadBundleInfo(dir.Path().string()); });
+  EXPECT_NE(notBundle.find("not a plug-in bundle"), std::string::npos) << notBundle;
 }
 
+// A program in the build tree finds the build's bundle first; the installed place is the other.
 TEST(BundleInfo, DefaultBundleSitsNextToTheProgramsFolder)
 {
   const std::filesystem::path path = host::DefaultBundlePath();
@@ -70,5 +67,9 @@ TEST(BundleInfo, DefaultBundleSitsNextToTheProgramsFolder)
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
   EXPECT_EQ(std::filesystem::weakly_canonical(path.parent_path()),
             std::filesystem::weakly_canonical(exe.parent_path().parent_path()));
+  const host::BundlePlaces places = host::DefaultBundlePlaces();
+  EXPECT_EQ(places.built, path.string());
+  EXPECT_NE(places.installed, places.built);
+  EXPECT_EQ(std::filesystem::path(places.installed).filename(), "VARNEL.aaxplugin");
 }
 } // namespace

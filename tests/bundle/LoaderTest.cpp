@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "Bundle.h"
+#include "HostErrorOf.h"
 #include "TempBundle.h"
 
 namespace
@@ -46,8 +47,7 @@ TEST_P(BundleLoadFailure, LeavesNothingLoaded)
   const fs::path log = dir.Path() / "entry.log";
   setenv("VARNEL_FAKE_BUNDLE_LOG", log.c_str(), 1);
 
-  std::string error;
-  EXPECT_EQ(host::Bundle::Load(bundle.string(), error), nullptr);
+  const std::string error = testsupport::HostErrorOf([&] { host::Bundle::Load(bundle.string()); });
   unsetenv("VARNEL_FAKE_BUNDLE_LOG");
   EXPECT_NE(error.find(param.error), std::string::npos) << error;
   EXPECT_EQ(testbundle::ReadFile(log), param.entryCalls);

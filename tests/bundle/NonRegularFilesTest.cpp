@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Bundle.h"
+#include "HostErrorOf.h"
 #include "TempBundle.h"
 
 namespace
@@ -36,7 +37,7 @@ protected:
     {
       std::unique_ptr<testbundle::FIFOWatch> watch;
       if (GetParam().kind == NodeKind::kFIFO) watch = std::make_unique<testbundle::FIFOWatch>(node);
-      EXPECT_EQ(host::Bundle::Load(bundle.string(), error), nullptr);
+      error = testsupport::HostErrorOf([&] { host::Bundle::Load(bundle.string()); });
       waited = watch && watch->ReaderWaited();
     }
     return error;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,13 +25,7 @@ namespace
 {
 namespace fs = std::filesystem;
 
-std::shared_ptr<host::Bundle> LoadVarnel()
-{
-  std::string error;
-  std::shared_ptr<host::Bundle> bundle = host::Bundle::Load(VARNEL_BUNDLE_PATH, error);
-  EXPECT_NE(bundle, nullptr) << error;
-  return bundle;
-}
+std::shared_ptr<host::Bundle> LoadVarnel() { return host::Bundle::Load(VARNEL_BUNDLE_PATH); }
 
 fs::path SharedObject(const host::Bundle& bundle)
 {
@@ -57,7 +52,6 @@ AAX_CPropertyValue Code(const char (&text)[5]) { return static_cast<AAX_CPropert
 TEST(VarnelBundle, RegistersItsDescription)
 {
   const auto bundle = LoadVarnel();
-  ASSERT_NE(bundle, nullptr);
   EXPECT_EQ(bundle->Info().identifier, "com.tarnwick.VARNEL");
   EXPECT_EQ(bundle->SDKVersion(), AAX_SDK_VERSION);
   EXPECT_TRUE(bundle->AssertReports().empty());
@@ -99,7 +93,6 @@ TEST(VarnelBundle, RegistersItsDescription)
 TEST(VarnelBundle, ExportsOnlyTheEntryPoints)
 {
   const auto bundle = LoadVarnel();
-  ASSERT_NE(bundle, nullptr);
   const std::string command = "nm -D --defined-only '" + SharedObject(*bundle).string() + "' 2>/dev/null";
   std::FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
@@ -134,19 +127,16 @@ TEST_P(VarnelBundleRender, MatchesTheLinkedPlugin)
 {
   const RenderCase& param = GetParam();
   const auto bundle = LoadVarnel();
-  ASSERT_NE(bundle, nullptr);
-  std::unique_ptr<host::HostedInstance> loaded = host::CreateBundleInstance(bundle);
+  constexpr double kRate = 48000.0;
+  std::unique_ptr<host::HostedInstance> loaded = host::CreateBundleInstance(bundle, param.layout, kRate, param.sideChain);
   testsupport::LinkedInstance linked;
+  linked.Initialize(param.layout, kRate, param.sideChain);
   // The loaded instance's code is the bundle's, not this program's copy of the plug-in.
   EXPECT_EQ(FileOf(*reinterpret_cast<void**>(loaded->Effect())), SharedObject(*bundle));
   EXPECT_NE(FileOf(*reinterpret_cast<void**>(linked.Effect())), SharedObject(*bundle));
 
-  constexpr double kRate = 48000.0;
   for (host::HostedInstance* instance : {loaded.get(), static_cast<host::HostedInstance*>(&linked)})
-  {
-    ASSERT_EQ(instance->Initialize(param.layout, kRate, param.sideChain), AAX_SUCCESS);
-    for (const auto& [name, value] : param.values) ASSERT_EQ(instance->SetValue(name, value), AAX_SUCCESS) << name;
-  }
+    for (const auto& [name, value] : param.values) instance->SetValue(name, value);
 
   const int nChannels = param.layout == host::Layout::kMono ? 1 : 2;
   constexpr int kFrames = 300;
@@ -182,11 +172,11 @@ TEST_P(VarnelBundleRender, MatchesTheLinkedPlugin)
         changed = changed || output[0][c][i] != input[c][i];
       }
     // The meter values the host asks the bundle's instance for are the ones the plug-in published.
-    double meterInt = -1.0, meterIntExt = -1.0;
-    ASSERT_TRUE(loaded->ReadMeters(meterInt, meterIntExt));
+    const std::optional<host::MeterValues> meters = loaded->ReadMeters();
+    ASSERT_TRUE(meters);
     const VARNEL& plug = *static_cast<const VARNEL*>(linked.Plugin());
-    EXPECT_EQ(meterInt, plug.meterValueInt.load()) << "block " << block;
-    EXPECT_EQ(meterIntExt, plug.meterValueIntExt.load()) << "block " << block;
+    EXPECT_EQ(meters->intStage, plug.meterValueInt.load()) << "block " << block;
+    EXPECT_EQ(meters->intExtStage, plug.meterValueIntExt.load()) << "block " << block;
   }
   EXPECT_TRUE(changed) << "the instance passed its input through unchanged";
   EXPECT_EQ(loaded->ReportedLatency(), linked.ReportedLatency());
@@ -210,17 +200,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(VarnelBundle, InstancesKeepTheBundleLoaded)
 {
   auto bundle = LoadVarnel();
-  ASSERT_NE(bundle, nullptr);
   const fs::path object = SharedObject(*bundle);
-  std::unique_ptr<host::HostedInstance> instance = host::CreateBundleInstance(bundle);
-  std::string error;
-  std::unique_ptr<AAX_IEffectGUI> gui = bundle->CreateEffectGUI(error);
-  ASSERT_NE(gui, nullptr) << error;
+  std::unique_ptr<host::HostedInstance> instance = host::CreateBundleInstance(bundle, host::Layout::kStereo, 44100.0, false);
+  std::unique_ptr<AAX_IEffectGUI> gui = bundle->CreateEffectGUI();
   EXPECT_EQ(gui->Initialize(instance->Effect()), AAX_SUCCESS);
 
   bundle.reset();
   EXPECT_TRUE(IsLoaded(object));
-  ASSERT_EQ(instance->Initialize(host::Layout::kStereo, 44100.0), AAX_SUCCESS);
+  // The instance's code still runs.
+  instance->SetValue("Threshold Int", -30.0);
   float left[64] = {0.25f}, right[64] = {-0.25f};
   const float* in[2] = {left, right};
   float* out[2] = {left, right};
@@ -237,15 +225,10 @@ TEST(VarnelBundle, InstancesKeepTheBundleLoaded)
 TEST(VarnelBundle, TheEditorObjectKeepsTheBundleLoaded)
 {
   auto bundle = LoadVarnel();
-  ASSERT_NE(bundle, nullptr);
   const fs::path object = SharedObject(*bundle);
-  std::string error;
-  std::unique_ptr<host::HostedInstance> instance =
-    host::CreateBundleInstance(bundle, host::Layout::kStereo, 48000.0, false, error);
-  ASSERT_NE(instance, nullptr) << error;
+  std::unique_ptr<host::HostedInstance> instance = host::CreateBundleInstance(bundle, host::Layout::kStereo, 48000.0, false);
   const long holders = bundle.use_count();
-  std::unique_ptr<host::BundleGUI> gui = host::BundleGUI::Create(bundle, *instance, error);
-  ASSERT_NE(gui, nullptr) << error;
+  std::unique_ptr<host::BundleGUI> gui = host::BundleGUI::Create(bundle, *instance);
   EXPECT_EQ(bundle.use_count(), holders + 1);
   EXPECT_EQ(FileOf(*reinterpret_cast<void**>(&gui->GUI())), object) << "the object's code is the bundle's";
 
@@ -269,13 +252,12 @@ TEST(VarnelBundle, TellsTheTruthAboutUnloading)
 {
   EXPECT_EXIT(
     {
-      std::string error;
-      auto bundle = host::Bundle::Load(VARNEL_BUNDLE_PATH, error);
-      if (!bundle || !bundle->CanUnloadNow()) std::_Exit(2);
+      auto bundle = host::Bundle::Load(VARNEL_BUNDLE_PATH);
+      if (!bundle->CanUnloadNow()) std::_Exit(2);
       const fs::path object = SharedObject(*bundle);
-      auto instance = host::CreateBundleInstance(bundle);
-      std::unique_ptr<AAX_IEffectGUI> gui = bundle->CreateEffectGUI(error);
-      if (!gui || bundle->CanUnloadNow()) std::_Exit(3);
+      auto instance = host::CreateBundleInstance(bundle, host::Layout::kStereo, 48000.0, false);
+      std::unique_ptr<AAX_IEffectGUI> gui = bundle->CreateEffectGUI();
+      if (bundle->CanUnloadNow()) std::_Exit(3);
       instance.reset();
       if (bundle->CanUnloadNow()) std::_Exit(4);
       bundle.reset(); // the GUI object still lives
@@ -290,12 +272,9 @@ TEST(VarnelBundle, LoadsTwiceSideBySide)
 {
   auto first = LoadVarnel();
   auto second = LoadVarnel();
-  ASSERT_NE(first, nullptr);
-  ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->Effect().Components().size(), 2u);
   first.reset();
   // The second host still has a started library.
-  std::unique_ptr<host::HostedInstance> instance = host::CreateBundleInstance(second);
-  EXPECT_EQ(instance->Initialize(host::Layout::kMono, 44100.0), AAX_SUCCESS);
+  EXPECT_NO_THROW(host::CreateBundleInstance(second, host::Layout::kMono, 44100.0, false));
 }
 } // namespace

@@ -74,16 +74,11 @@ fs::path SmallArtworkCopy(const testbundle::TempDir& dir)
 /** One cycle: load, create an instance, open its editor into pixels until it drew, close, unload. */
 void Cycle(const fs::path& bundlePath, fs::path& object)
 {
-  std::string error;
-  std::shared_ptr<host::Bundle> bundle = host::Bundle::Load(bundlePath.string(), error);
-  ASSERT_NE(bundle, nullptr) << error;
+  std::shared_ptr<host::Bundle> bundle = host::Bundle::Load(bundlePath.string());
   object = fs::path(bundlePath) / "Contents" / bundle->Info().executable;
-  std::unique_ptr<host::HostedInstance> instance =
-    host::CreateBundleInstance(bundle, host::Layout::kStereo, 48000.0, false, error);
-  ASSERT_NE(instance, nullptr) << error;
+  std::unique_ptr<host::HostedInstance> instance = host::CreateBundleInstance(bundle, host::Layout::kStereo, 48000.0, false);
   {
-    std::unique_ptr<host::BundleGUI> gui = host::BundleGUI::Create(bundle, *instance, error);
-    ASSERT_NE(gui, nullptr) << error;
+    std::unique_ptr<host::BundleGUI> gui = host::BundleGUI::Create(bundle, *instance);
     hostgui::PixelViewContainer container;
     ASSERT_EQ(gui->GUI().SetViewContainer(&container), AAX_SUCCESS);
     ASSERT_GT(container.Width(), 0);

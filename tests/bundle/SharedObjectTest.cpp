@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Bundle.h"
+#include "HostErrorOf.h"
 #include "TempBundle.h"
 
 namespace
@@ -18,9 +19,7 @@ namespace fs = std::filesystem;
 const std::string& RealSharedObject()
 {
   static const std::string bytes = [] {
-    host::BundleInfo info;
-    std::string error;
-    EXPECT_TRUE(host::ReadBundleInfo(VARNEL_BUNDLE_PATH, info, error)) << error;
+    const host::BundleInfo info = host::ReadBundleInfo(VARNEL_BUNDLE_PATH);
     return testbundle::ReadFile(fs::path(VARNEL_BUNDLE_PATH) / "Contents" / info.executable);
   }();
   return bytes;
@@ -42,19 +41,12 @@ public:
   /** Loads the bundle, expecting a refusal with nothing left loaded; returns the error. */
   std::string Refusal() const
   {
-    std::string error;
-    EXPECT_EQ(host::Bundle::Load(mBundle.string(), error), nullptr);
+    const std::string error = testsupport::HostErrorOf([&] { host::Bundle::Load(mBundle.string()); });
     EXPECT_EQ(dlopen(mObject.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
     return error;
   }
 
-  std::shared_ptr<host::Bundle> Load() const
-  {
-    std::string error;
-    std::shared_ptr<host::Bundle> bundle = host::Bundle::Load(mBundle.string(), error);
-    EXPECT_NE(bundle, nullptr) << error;
-    return bundle;
-  }
+  std::shared_ptr<host::Bundle> Load() const { return host::Bundle::Load(mBundle.string()); }
 
 private:
   testbundle::TempDir mDir;
@@ -66,7 +58,6 @@ TEST(SharedObjectCheck, AnUntouchedCopyLoads)
 {
   const BundleWithObject copy(RealSharedObject());
   const auto bundle = copy.Load();
-  ASSERT_NE(bundle, nullptr);
   EXPECT_EQ(bundle->Effect().Names().front(), "VARNEL");
 }
 

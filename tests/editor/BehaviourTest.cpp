@@ -58,11 +58,10 @@ TEST_F(PowerVisibilityTest, PowerOffHidesTheSevenSwitchesAtTheNextTickWhateverCh
     }
     else
     {
-      std::vector<uint8_t> chunk;
-      ASSERT_EQ(instance->GetChunk(chunk), AAX_SUCCESS);
+      std::vector<uint8_t> chunk = instance->GetChunk();
       const double off = 0.0;
       std::memcpy(chunk.data() + 12 + 8 * kPower, &off, sizeof off);
-      ASSERT_EQ(instance->SetChunk(chunk), AAX_SUCCESS);
+      instance->SetChunk(chunk);
       Timer();
     }
     EXPECT_EQ(Control(27)->GetValue(), 0.0);

@@ -37,8 +37,7 @@ TEST_F(EditorThreadsTest, HostChangesFromAnotherThreadReachTheControlsAtTheTimer
 TEST_F(EditorThreadsTest, ARestoreOnAnotherThreadResizesTheOpenEditorAtTheTimer)
 {
   IGraphicsCairo* ui = Open();
-  std::vector<uint8_t> chunk;
-  ASSERT_EQ(instance->GetChunk(chunk), AAX_SUCCESS);
+  std::vector<uint8_t> chunk = instance->GetChunk();
   const float scale = 1.5f;
   const double off = 0.0;
   std::memcpy(chunk.data() + 8, &scale, 4);
@@ -46,7 +45,7 @@ TEST_F(EditorThreadsTest, ARestoreOnAnotherThreadResizesTheOpenEditorAtTheTimer)
   std::vector<uint8_t> saved;
   std::thread host([&] {
     instance->SetChunk(chunk);
-    instance->GetChunk(saved);
+    saved = instance->GetChunk();
   });
   host.join();
   EXPECT_EQ(ui->GetDrawScale(), 1.f);
@@ -77,8 +76,7 @@ TEST_F(EditorThreadsTest, TheTimerShowsTheSlotsLatestValueNotAnOlderRestore)
   Open();
   const iplug::IParam* threshold = plug->GetParam(kThresholdInt);
   IControl* knob = Editor(kThresholdInt);
-  std::vector<uint8_t> chunk;
-  ASSERT_EQ(instance->GetChunk(chunk), AAX_SUCCESS);
+  std::vector<uint8_t> chunk = instance->GetChunk();
   const double restored = -10.0;
   std::memcpy(chunk.data() + 12 + 8 * kThresholdInt, &restored, 8);
 
@@ -120,8 +118,7 @@ TEST_F(EditorThreadsTest, EditsTicksHostChangesAndAudioRunTogether)
     {
       HostSet(kThresholdInt, -20.0 + (i % 30));
       HostSet(kPower, (i % 7) ? 1.0 : 0.0);
-      std::vector<uint8_t> chunk;
-      instance->GetChunk(chunk);
+      const std::vector<uint8_t> chunk = instance->GetChunk();
       if (i % 50 == 0) instance->SetChunk(chunk);
       std::this_thread::yield();
     }

@@ -29,8 +29,7 @@ class WindowStateTest : public EditorFixture
 protected:
   EditorFields SavedFields()
   {
-    std::vector<uint8_t> chunk;
-    EXPECT_EQ(instance->GetChunk(chunk), AAX_SUCCESS);
+    std::vector<uint8_t> chunk = instance->GetChunk();
     EditorFields f{};
     EXPECT_EQ(chunk.size(), 228u);
     std::memcpy(&f.width, chunk.data(), 4);
@@ -40,12 +39,11 @@ protected:
   }
   void RestoreFields(const EditorFields& f)
   {
-    std::vector<uint8_t> chunk;
-    ASSERT_EQ(instance->GetChunk(chunk), AAX_SUCCESS);
+    std::vector<uint8_t> chunk = instance->GetChunk();
     std::memcpy(chunk.data(), &f.width, 4);
     std::memcpy(chunk.data() + 4, &f.height, 4);
     std::memcpy(chunk.data() + 8, &f.scale, 4);
-    ASSERT_EQ(instance->SetChunk(chunk), AAX_SUCCESS);
+    instance->SetChunk(chunk);
   }
 };
 

@@ -484,19 +484,15 @@ TEST(XWindowTest, TheBundleUnloadsCleanlyAfterItsEditorDrewText)
   fs::path object;
   for (int cycle = 0; cycle < 12; ++cycle)
   {
-    std::string error;
-    std::shared_ptr<host::Bundle> bundle = host::Bundle::Load(VARNEL_BUNDLE_PATH, error);
-    ASSERT_NE(bundle, nullptr) << error;
+    std::shared_ptr<host::Bundle> bundle = host::Bundle::Load(VARNEL_BUNDLE_PATH);
     object = fs::path(VARNEL_BUNDLE_PATH) / "Contents" / bundle->Info().executable;
     std::unique_ptr<host::HostedInstance> instance =
-      host::CreateBundleInstance(bundle, host::Layout::kStereo, 48000.0, false, error);
-    ASSERT_NE(instance, nullptr) << error;
+      host::CreateBundleInstance(bundle, host::Layout::kStereo, 48000.0, false);
     {
-      std::unique_ptr<host::BundleGUI> editor = host::BundleGUI::Create(bundle, *instance, error);
-      ASSERT_NE(editor, nullptr) << error;
+      std::unique_ptr<host::BundleGUI> editor = host::BundleGUI::Create(bundle, *instance);
       AAX_IEffectGUI& gui = editor->GUI();
       hostgui::EditorWindow window;
-      ASSERT_TRUE(window.Open(998, 386, "VARNEL reload", error)) << error;
+      window.Open(998, 386, "VARNEL reload");
       ASSERT_EQ(gui.SetViewContainer(&window), AAX_SUCCESS);
       const Window view = FindWindowNamed(d, window.Window(), "VARNEL editor view");
       ASSERT_NE(view, 0u);

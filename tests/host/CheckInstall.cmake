@@ -1,6 +1,6 @@
 # Installs the build under PREFIX, then runs the installed varnel from
-# elsewhere: it must find the installed bundle by itself, describe it and
-# draw its editor with the bundle's resources.
+# elsewhere: it must find the installed bundle by itself, name it in its help,
+# describe it and draw its editor with the bundle's resources.
 #   cmake -DBUILD_DIR=<build> -DPREFIX=<prefix> -DBUNDLE=<bundle path under the prefix> -P CheckInstall.cmake
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX} OUTPUT_QUIET ERROR_VARIABLE errors
@@ -17,6 +17,11 @@ execute_process(COMMAND ${PREFIX}/bin/varnel describe WORKING_DIRECTORY ${PREFIX
                 OUTPUT_VARIABLE described ERROR_VARIABLE errors RESULT_VARIABLE result)
 if(NOT result EQUAL 0 OR NOT described MATCHES "^bundle: ${PREFIX}/${BUNDLE}\n")
   message(FATAL_ERROR "the installed varnel did not describe its installed bundle (${result}): ${described}${errors}")
+endif()
+execute_process(COMMAND ${PREFIX}/bin/varnel --help OUTPUT_VARIABLE help RESULT_VARIABLE result)
+string(FIND "${help}" "\n  ${PREFIX}/${BUNDLE}\n" named)
+if(NOT result EQUAL 0 OR named EQUAL -1)
+  message(FATAL_ERROR "the installed varnel's help does not name its installed bundle (${result}): ${help}")
 endif()
 execute_process(COMMAND ${PREFIX}/bin/varnel editor --screenshot ${PREFIX}/view.png WORKING_DIRECTORY ${PREFIX}/..
                 ERROR_VARIABLE errors RESULT_VARIABLE result)

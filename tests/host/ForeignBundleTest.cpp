@@ -91,23 +91,23 @@ protected:
     return bundle.string();
   }
 
-  /** Two seconds of stereo tone bursts, loud enough to compress. */
-  static void WriteInput(const std::string& path)
+  /** Two seconds of tone bursts (stereo, or the left channel alone), loud enough to compress. */
+  static void WriteInput(const std::string& path, int channels = 2)
   {
     SF_INFO info{};
     info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    info.channels = 2;
+    info.channels = channels;
     info.samplerate = 48000;
     std::vector<float> samples;
     for (int i = 0; i < 2 * 48000; ++i)
     {
       const double burst = (i / 6000) % 2 ? 0.9 : 0.15;
       samples.push_back(static_cast<float>(burst * std::sin(i * 0.031)));
-      samples.push_back(static_cast<float>(burst * std::sin(i * 0.047)));
+      if (channels == 2) samples.push_back(static_cast<float>(burst * std::sin(i * 0.047)));
     }
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
-    sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size() / 2));
+    sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size() / static_cast<size_t>(channels)));
     sf_close(file);
   }
 
@@ -219,6 +219,39 @@ TEST_F(ForeignBundle, ABundleThatPublishesNoMetersGivesMetersUnavailable)
   EXPECT_EQ(picture.status, 1);
   EXPECT_NE(picture.err.find("registered no GUI creation procedure"), std::string::npos) << picture.err;
   EXPECT_FALSE(fs::exists(Path("view.png")));
+}
+
+// What a bundle of another maker cannot do fails with the host's reason, in one line, exit 1,
+// and nothing is written: no mono component, no master bypass, no state chunk.
+TEST_F(ForeignBundle, WhatABundleCannotDoFailsWithTheReason)
+{
+  const std::string bundle = FakeBundle("PassThrough", FAKE_BUNDLE_PASS_THROUGH);
+  WriteInput(Path("mono.wav"), 1);
+  const Outcome stateMade = Varnel({"render", Path("in.wav"), Path("ref.wav"), "--quiet", "--save-state", Path("ref.state")});
+  ASSERT_EQ(stateMade.status, 0) << stateMade.err;
+  const struct
+  {
+    const char* what;
+    std::vector<std::string> args;
+    const char* reason;
+  } cases[] = {
+    {"mono", {"render", Path("mono.wav"), Path("out.wav")}, "the bundle has no component with mono input and output"},
+    {"bypass", {"render", Path("in.wav"), Path("out.wav"), "--bypass"},
+     "the plug-in refused to switch its master bypass on (AAX result -20001)"},
+    {"save state", {"render", Path("in.wav"), Path("out.wav"), "--save-state", Path("out.state")},
+     "the plug-in gave no state chunk (AAX result -20009)"},
+    {"load state", {"render", Path("in.wav"), Path("out.wav"), "--load-state", Path("ref.state")},
+     "the plug-in refused the state chunk (AAX result -20009)"},
+    {"editor state", {"editor", "--screenshot", Path("view.png"), "--load-state", Path("ref.state")},
+     "the plug-in refused the state chunk (AAX result -20009)"},
+  };
+  for (const auto& c : cases)
+  {
+    const Outcome run = Varnel(Join(c.args, {"--plugin", bundle}));
+    EXPECT_EQ(run.status, 1) << c.what;
+    EXPECT_EQ(run.err, "varnel " + c.args[0] + ": " + c.reason + "\n") << c.what;
+    for (const char* written : {"out.wav", "out.state", "view.png"}) EXPECT_FALSE(fs::exists(Path(written))) << c.what;
+  }
 }
 
 TEST_F(ForeignBundle, ABundleOfOtherInterfacesIsRefusedByEveryCommand)

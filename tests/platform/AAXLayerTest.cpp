@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "AAX_CustomData.h"
+#include "HostErrorOf.h"
 #include "IPlugAAX.h"
 #include "LinkedInstance.h"
 #include "TestNames.h"
@@ -90,7 +93,7 @@ protected:
 TEST_F(AAXLayer, InitialisationPublishesDefinedSlotsAndResetsOnce)
 {
   EXPECT_EQ(plug().NChannelsConnected(iplug::kInput), 0);
-  ASSERT_EQ(instance.Initialize(host::Layout::kMono, 48000.0), AAX_SUCCESS);
+  instance.Initialize(host::Layout::kMono, 48000.0);
 
   const std::vector<host::HostParameter> list = instance.ListParameters();
   const std::vector<std::pair<std::string, std::string>> expected = {
@@ -121,7 +124,7 @@ TEST_F(AAXLayer, InitialisationPublishesDefinedSlotsAndResetsOnce)
 
 TEST_F(AAXLayer, StereoInitialisationConnectsTwoChannels)
 {
-  ASSERT_EQ(instance.Initialize(host::Layout::kStereo, 96000.0), AAX_SUCCESS);
+  instance.Initialize(host::Layout::kStereo, 96000.0);
   EXPECT_EQ(plug().NChannelsConnected(iplug::kInput), 2);
   EXPECT_EQ(plug().NChannelsConnected(iplug::kOutput), 2);
   EXPECT_EQ(plug().GetSampleRate(), 96000.0);
@@ -143,8 +146,8 @@ class AAXHostChange : public AAXLayer, public ::testing::WithParamInterface<Host
 TEST_P(AAXHostChange, ReachesSlotThenOnParamChangeThenEditorQueue)
 {
   const HostChangeCase& c = GetParam();
-  ASSERT_EQ(instance.Initialize(host::Layout::kStereo, 44100.0), AAX_SUCCESS);
-  ASSERT_EQ(instance.SetNormalized(c.id, c.normalized), AAX_SUCCESS);
+  instance.Initialize(host::Layout::kStereo, 44100.0);
+  instance.SetNormalized(c.id, c.normalized);
 
   EXPECT_DOUBLE_EQ(plug().GetParam(c.slot)->Value(), c.value);
   ASSERT_EQ(plug().changes.size(), 1u);
@@ -175,11 +178,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AAXLayer, HostChangeByNameAndByRealValue)
 {
-  ASSERT_EQ(instance.Initialize(host::Layout::kStereo, 44100.0), AAX_SUCCESS);
+  instance.Initialize(host::Layout::kStereo, 44100.0);
   EXPECT_EQ(instance.ResolveParameter("Time"), "2");
   EXPECT_EQ(instance.ResolveParameter("2"), "2");
-  EXPECT_EQ(instance.ResolveParameter("Nope"), "");
-  ASSERT_EQ(instance.SetValue("Time", 50.0), AAX_SUCCESS);
+  instance.SetValue("Time", 50.0);
   EXPECT_NEAR(plug().GetParam(kTime)->Value(), 50.0, 1e-9);
   EXPECT_NEAR(instance.GetValue("2"), 50.0, 1e-9);
   EXPECT_EQ(instance.GetDisplay("Time"), "50.00 ms");
@@ -187,7 +189,7 @@ TEST_F(AAXLayer, HostChangeByNameAndByRealValue)
 
 TEST_F(AAXLayer, RejectedHostChangesChangeNothing)
 {
-  ASSERT_EQ(instance.Initialize(host::Layout::kStereo, 44100.0), AAX_SUCCESS);
+  instance.Initialize(host::Layout::kStereo, 44100.0);
   EXPECT_EQ(plug().SetParameterNormalizedValue("4", 0.5), AAX_ERROR_INVALID_PARAMETER_ID) << "slot 3 has no host parameter";
   EXPECT_EQ(plug().SetParameterNormalizedValue("0", 0.5), AAX_ERROR_INVALID_PARAMETER_ID);
   EXPECT_EQ(plug().SetParameterNormalizedValue(nullptr, 0.5), AAX_ERROR_INVALID_PARAMETER_ID);
@@ -196,14 +198,43 @@ TEST_F(AAXLayer, RejectedHostChangesChangeNothing)
   EXPECT_TRUE(plug().changes.empty());
 }
 
+// The host's own road says what failed: a value the plug-in refuses, with its code, and any
+// question or change about a parameter that does not exist (never a silent 0).
+TEST_F(AAXLayer, TheHostRoadThrowsNamingWhatFailed)
+{
+  instance.Initialize(host::Layout::kStereo, 44100.0);
+  EXPECT_EQ(testsupport::HostErrorOf([&] { instance.SetNormalized("Gain", std::nan("")); }),
+            "the plug-in refused Gain = normalised nan (AAX result -20013)");
+  EXPECT_EQ(plug().GetParam(kGain)->Value(), 0.0);
+  EXPECT_TRUE(plug().changes.empty());
+
+  const std::pair<const char*, std::function<void()>> unknownNames[] = {
+    {"ResolveParameter", [&] { instance.ResolveParameter("Nope"); }},
+    {"SetNormalized", [&] { instance.SetNormalized("Nope", 0.5); }},
+    {"SetValue", [&] { instance.SetValue("Nope", 1.0); }},
+    {"GetNormalized", [&] { instance.GetNormalized("Nope"); }},
+    {"GetValue", [&] { instance.GetValue("Nope"); }},
+    {"GetDisplay", [&] { instance.GetDisplay("Nope"); }},
+    {"NormalizedToValue", [&] { instance.NormalizedToValue("Nope", 0.5); }},
+    {"ValueToNormalized", [&] { instance.ValueToNormalized("Nope", 1.0); }},
+    {"SlotWithoutHostParameter", [&] { instance.GetValue("4"); }},
+  };
+  for (const auto& [what, call] : unknownNames)
+  {
+    const std::string error = testsupport::HostErrorOf(call);
+    EXPECT_EQ(error.rfind("the plug-in has no parameter '", 0), 0u) << what << ": " << error;
+  }
+  EXPECT_TRUE(plug().changes.empty());
+}
+
 TEST_F(AAXLayer, MasterBypassBelongsToNoSlot)
 {
-  ASSERT_EQ(instance.Initialize(host::Layout::kStereo, 44100.0), AAX_SUCCESS);
+  instance.Initialize(host::Layout::kStereo, 44100.0);
   EXPECT_FALSE(plug().IsMasterBypassed());
-  ASSERT_EQ(instance.SetMasterBypass(true), AAX_SUCCESS);
+  instance.SetMasterBypass(true);
   EXPECT_TRUE(plug().IsMasterBypassed());
   EXPECT_EQ(instance.GetDisplay(kAAX_ParamID_MasterBypass), "on");
-  ASSERT_EQ(instance.SetMasterBypass(false), AAX_SUCCESS);
+  instance.SetMasterBypass(false);
   EXPECT_FALSE(plug().IsMasterBypassed());
   EXPECT_TRUE(plug().changes.empty());
   plug().TransmitHostParamChangesToUI();
@@ -212,7 +243,7 @@ TEST_F(AAXLayer, MasterBypassBelongsToNoSlot)
 
 TEST_F(AAXLayer, EditorEditTellsHostUpdatesControlsAndRunsHandlerTwice)
 {
-  ASSERT_EQ(instance.Initialize(host::Layout::kStereo, 44100.0), AAX_SUCCESS);
+  instance.Initialize(host::Layout::kStereo, 44100.0);
   plug().BeginInformHostOfParamChangeFromUI(kTime);
   plug().SendParameterValueFromUI(kTime, 0.5);
   plug().EndInformHostOfParamChangeFromUI(kTime);
@@ -242,7 +273,7 @@ TEST_F(AAXLayer, EditorEditTellsHostUpdatesControlsAndRunsHandlerTwice)
 
 TEST_F(AAXLayer, EditorEditOfIntegerSlotIsStepped)
 {
-  ASSERT_EQ(instance.Initialize(host::Layout::kStereo, 44100.0), AAX_SUCCESS);
+  instance.Initialize(host::Layout::kStereo, 44100.0);
   plug().SendParameterValueFromUI(kSwitch, 0.2);
   EXPECT_EQ(plug().GetParam(kSwitch)->Value(), 0.0);
   const std::vector<host::AutomationPost> posts = instance.TakeAutomationPosts();
@@ -255,7 +286,7 @@ TEST_F(AAXLayer, EditorEditOfIntegerSlotIsStepped)
 
 TEST_F(AAXLayer, LatencyReachesTheHost)
 {
-  ASSERT_EQ(instance.Initialize(host::Layout::kStereo, 44100.0), AAX_SUCCESS);
+  instance.Initialize(host::Layout::kStereo, 44100.0);
   EXPECT_EQ(instance.ReportedLatency(), 0);
   plug().SetLatency(64);
   EXPECT_EQ(plug().GetLatency(), 64);
@@ -268,10 +299,8 @@ TEST_F(AAXLayer, LatencyReachesTheHost)
 // function the plug-in registered, as many values as fit, and answers no other type.
 TEST_F(AAXLayer, MeterValuesReachTheHostThroughTheRegisteredFunction)
 {
-  ASSERT_EQ(instance.Initialize(host::Layout::kStereo, 48000.0), AAX_SUCCESS);
-  double first = -1.0, second = -1.0;
-  EXPECT_FALSE(instance.ReadMeters(first, second)) << "a plug-in that registered nothing does not answer";
-  EXPECT_EQ(first, -1.0);
+  instance.Initialize(host::Layout::kStereo, 48000.0);
+  EXPECT_FALSE(instance.ReadMeters()) << "a plug-in that registered nothing does not answer";
 
   double published[3] = {0.25, 0.5, 0.75};
   plug().mMeterValuesFunc = [&published](double* values, int maxValues) {
@@ -279,12 +308,14 @@ TEST_F(AAXLayer, MeterValuesReachTheHostThroughTheRegisteredFunction)
     std::copy(published, published + n, values);
     return n;
   };
-  ASSERT_TRUE(instance.ReadMeters(first, second));
-  EXPECT_EQ(first, 0.25);
-  EXPECT_EQ(second, 0.5);
+  std::optional<host::MeterValues> meters = instance.ReadMeters();
+  ASSERT_TRUE(meters);
+  EXPECT_EQ(meters->intStage, 0.25);
+  EXPECT_EQ(meters->intExtStage, 0.5);
   published[0] = 0.125; // read anew at every query
-  ASSERT_TRUE(instance.ReadMeters(first, second));
-  EXPECT_EQ(first, 0.125);
+  meters = instance.ReadMeters();
+  ASSERT_TRUE(meters);
+  EXPECT_EQ(meters->intStage, 0.125);
 
   const AAX_IEffectParameters& effect = *instance.Effect();
   double block[5] = {};
@@ -309,17 +340,16 @@ TEST_F(AAXLayer, MeterValuesReachTheHostThroughTheRegisteredFunction)
 
 TEST_F(AAXLayer, SetChunkTellsHostAndEditorEverySlotsValue)
 {
-  ASSERT_EQ(instance.Initialize(host::Layout::kStereo, 44100.0), AAX_SUCCESS);
-  ASSERT_EQ(instance.SetNormalized("1", 1.0), AAX_SUCCESS);
-  std::vector<uint8_t> saved;
-  ASSERT_EQ(instance.GetChunk(saved), AAX_SUCCESS);
+  instance.Initialize(host::Layout::kStereo, 44100.0);
+  instance.SetNormalized("1", 1.0);
+  std::vector<uint8_t> saved = instance.GetChunk();
   EXPECT_EQ(saved.size(), 8u * kNumTestParams);
-  ASSERT_EQ(instance.SetNormalized("1", 0.0), AAX_SUCCESS);
+  instance.SetNormalized("1", 0.0);
   plug().changes.clear();
   plug().toControls.clear();
   instance.TakeAutomationPosts();
 
-  ASSERT_EQ(instance.SetChunk(saved), AAX_SUCCESS);
+  instance.SetChunk(saved);
   EXPECT_EQ(plug().GetParam(kGain)->Value(), 10.0);
   ASSERT_EQ(plug().changes.size(), size_t{kNumTestParams});
   for (int i = 0; i < kNumTestParams; ++i) EXPECT_EQ(plug().changes[static_cast<size_t>(i)].first, i) << "every slot, in order";
@@ -358,8 +388,8 @@ class AAXHostDisplay : public AAXLayer, public ::testing::WithParamInterface<Dis
 TEST_P(AAXHostDisplay, TwoDecimalsOrWholeNumberThenLabel)
 {
   const DisplayCase& c = GetParam();
-  ASSERT_EQ(instance.Initialize(host::Layout::kStereo, 44100.0), AAX_SUCCESS);
-  ASSERT_EQ(instance.SetNormalized(c.id, c.normalized), AAX_SUCCESS);
+  instance.Initialize(host::Layout::kStereo, 44100.0);
+  instance.SetNormalized(c.id, c.normalized);
   EXPECT_EQ(instance.GetDisplay(c.id), c.text);
 }
 

@@ -197,7 +197,7 @@ TEST(Slots, ConfigurationRecord)
 TEST(Slots, HostSeesTwentyFiveParametersAndMasterBypass)
 {
   testsupport::LinkedInstance instance;
-  ASSERT_EQ(instance.Initialize(host::Layout::kStereo, 44100.0), AAX_SUCCESS);
+  instance.Initialize(host::Layout::kStereo, 44100.0);
   const std::vector<host::HostParameter> list = instance.ListParameters();
   ASSERT_EQ(list.size(), 26u);
   for (int i = 0; i < kNumHostParams; ++i)
@@ -213,14 +213,14 @@ TEST(Slots, HostSeesTwentyFiveParametersAndMasterBypass)
   EXPECT_EQ(list[21].id, "22");
   EXPECT_EQ(list[21].name, "Opto Int/Ext");
   EXPECT_EQ(list[25].name, "Master Bypass");
-  EXPECT_EQ(instance.ResolveParameter("26"), "") << "no host parameter for the meter slots";
+  EXPECT_THROW(instance.ResolveParameter("26"), host::HostError) << "no host parameter for the meter slots";
 
   // The host's texts: two decimals and the label, or a whole number (Oversampling shows 0 or 1).
   EXPECT_EQ(instance.GetDisplay("1"), "10.00 dB");
   EXPECT_EQ(instance.GetDisplay("7"), "0.10 sec");
   EXPECT_EQ(instance.GetDisplay("15"), "1");
   EXPECT_EQ(instance.GetDisplay("25"), "0");
-  ASSERT_EQ(instance.SetNormalized("Oversampling", 1.0), AAX_SUCCESS);
+  instance.SetNormalized("Oversampling", 1.0);
   EXPECT_EQ(instance.GetDisplay("25"), "1");
 }
 } // namespace

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "AAX_Chunk.h"
+#include "HostErrorOf.h"
 #include "LinkedInstance.h"
 #include "PluginTestUtil.h"
 
@@ -191,7 +192,7 @@ TEST(StateBlob, LongBlobIgnoresTheBytesAfterTheLastSlot)
 class Chunks : public ::testing::Test
 {
 protected:
-  void SetUp() override { ASSERT_EQ(instance.Initialize(host::Layout::kStereo, 48000.0), AAX_SUCCESS); }
+  void SetUp() override { instance.Initialize(host::Layout::kStereo, 48000.0); }
   VARNEL& plugin() { return *static_cast<VARNEL*>(instance.Plugin()); }
 
   testsupport::LinkedInstance instance;
@@ -231,7 +232,8 @@ TEST_F(Chunks, IdentifiersAndIndices)
 TEST_F(Chunks, SetChunkWithAnotherIdentifierReadsNothing)
 {
   std::vector<uint8_t> data = Blob::Make(998, 386, 1.f, plugtest::OtherValues()).bytes;
-  EXPECT_EQ(instance.SetChunk(data, iplug::FourCC("VRL2")), AAX_ERROR_INVALID_CHUNK_ID);
+  EXPECT_EQ(testsupport::HostErrorOf([&] { instance.SetChunk(data, iplug::FourCC("VRL2")); }),
+            "the plug-in refused the state chunk (AAX result -20007)");
   EXPECT_EQ(SlotValues(plugin()), plugtest::DefaultValues());
   EXPECT_EQ(instance.NumberOfChanges(), 0);
   EXPECT_TRUE(instance.TakeAutomationPosts().empty());
@@ -240,7 +242,7 @@ TEST_F(Chunks, SetChunkWithAnotherIdentifierReadsNothing)
 TEST_F(Chunks, SetChunkRestoresTellsTheHostAndRaisesTheChangeCount)
 {
   const std::vector<uint8_t> data = Blob::Make(998, 386, 1.f, plugtest::OtherValues()).bytes;
-  ASSERT_EQ(instance.SetChunk(data), AAX_SUCCESS);
+  instance.SetChunk(data);
   EXPECT_EQ(SlotValues(plugin()), plugtest::OtherValues());
   EXPECT_EQ(instance.NumberOfChanges(), 1);
 
@@ -254,8 +256,7 @@ TEST_F(Chunks, SetChunkRestoresTellsTheHostAndRaisesTheChangeCount)
     EXPECT_DOUBLE_EQ(instance.GetNormalized(std::to_string(i + 1)), plugin().GetParam(i)->GetNormalized());
   }
 
-  std::vector<uint8_t> back;
-  ASSERT_EQ(instance.GetChunk(back), AAX_SUCCESS);
+  std::vector<uint8_t> back = instance.GetChunk();
   EXPECT_EQ(back, data);
 }
 
@@ -265,7 +266,7 @@ TEST_F(Chunks, ShortOrOddChunksStillSucceed)
   {
     std::vector<uint8_t> data = Blob::Make(998, 386, 1.f, plugtest::OtherValues()).bytes;
     data.resize(size);
-    EXPECT_EQ(instance.SetChunk(data), AAX_SUCCESS) << size;
+    instance.SetChunk(data);
   }
   EXPECT_EQ(instance.NumberOfChanges(), 5);
 
@@ -323,14 +324,11 @@ class Compare : public Chunks, public ::testing::WithParamInterface<CompareCase>
 TEST_P(Compare, SlotsWithin1e5In32BitEditorFieldsIgnored)
 {
   const CompareCase& c = GetParam();
-  ASSERT_EQ(instance.SetChunk(Blob::Make(998, 386, 1.f, plugtest::OtherValues()).bytes), AAX_SUCCESS);
-  std::vector<uint8_t> data;
-  ASSERT_EQ(instance.GetChunk(data), AAX_SUCCESS);
+  instance.SetChunk(Blob::Make(998, 386, 1.f, plugtest::OtherValues()).bytes);
+  std::vector<uint8_t> data = instance.GetChunk();
   AAX_CTypeID id = kVRL1;
   c.change(data, id);
-  bool equal = !c.equal;
-  ASSERT_EQ(instance.CompareChunk(data, equal, id), AAX_SUCCESS);
-  EXPECT_EQ(equal, c.equal);
+  EXPECT_EQ(instance.CompareChunk(data, id), c.equal);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Compare, ::testing::ValuesIn(kCompareCases),

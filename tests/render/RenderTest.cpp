@@ -175,11 +175,10 @@ TEST_F(RenderTest, StateSaveAndLoad)
   testsupport::LinkedInstance instance;
   instance.Initialize(host::Layout::kStereo, 48000.0);
   const std::string saved = ReadText(Path("state.bin"));
-  ASSERT_EQ(instance.SetChunk(std::vector<uint8_t>(saved.begin(), saved.end())), AAX_SUCCESS);
+  instance.SetChunk(std::vector<uint8_t>(saved.begin(), saved.end()));
   EXPECT_EQ(instance.GetValue("Threshold Int/Ext"), -10.0);
   EXPECT_EQ(instance.GetValue("FET Int/Ext"), 1.0);
-  std::vector<uint8_t> again;
-  instance.GetChunk(again);
+  const std::vector<uint8_t> again = instance.GetChunk();
   EXPECT_EQ(std::string(again.begin(), again.end()), saved);
 
   // --set applies after the loaded state.
@@ -339,6 +338,19 @@ TEST_F(RenderTest, ErrorPaths)
     EXPECT_EQ(r.err.rfind("varnel render: ", 0), 0u) << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_EQ(ReadText(target), "precious");
+  }
+  // The editor takes its input and its state with the same checks.
+  const Case editorCases[] = {
+      {{"--input", Path("three.wav")}, 1, "has 3 channels; the plug-in takes 1 (mono) or 2 (stereo)"},
+      {{"--load-state", Path("empty.wav")}, 1, "empty.wav' is empty"},
+  };
+  for (const Case& c : editorCases)
+  {
+    const Result r = Varnel(Join({"editor", "--screenshot", Path("view.png")}, c.args));
+    EXPECT_EQ(r.status, c.status) << c.args[0] << ": " << r.err;
+    EXPECT_EQ(r.err.rfind("varnel editor: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_FALSE(Exists(Path("view.png")));
   }
   // Arguments missing, or an output that cannot be written.
   EXPECT_EQ(Varnel({"render", Path("in.wav")}).status, 2);
@@ -535,6 +547,25 @@ TEST_F(RenderTest, EveryCommandLoadsTheBundleItIsGiven)
   const Result named = Varnel({"params", "--plugin", VARNEL_BUNDLE_PATH});
   ASSERT_EQ(named.status, 0) << named.err;
   EXPECT_EQ(named.out, Varnel({"params"}).out);
+}
+
+// Every help text says which bundle a command loads without --plugin: the build's, where it is,
+// then the installed one, as paths of their own.
+TEST_F(RenderTest, EveryHelpNamesTheBundlesItLooksFor)
+{
+  const std::string built = std::filesystem::weakly_canonical(VARNEL_BUNDLE_PATH).string();
+  for (const std::vector<std::string>& call : std::vector<std::vector<std::string>>{
+         {"--help"}, {"render", "--help"}, {"params", "--help"}, {"describe", "--help"}, {"editor", "--help"}})
+  {
+    const Result help = Varnel(call);
+    ASSERT_EQ(help.status, 0) << call[0] << ": " << help.err;
+    const size_t at = help.out.find("\n  " + built + "\n  ");
+    ASSERT_NE(at, std::string::npos) << call[0] << ":\n" << help.out;
+    EXPECT_NE(help.out.rfind("else the installed one:", at), std::string::npos) << call[0];
+    const size_t installed = at + 4 + built.size();
+    EXPECT_EQ(help.out.substr(help.out.find('\n', installed) - 17, 17), "/VARNEL.aaxplugin") << call[0];
+    EXPECT_EQ(help.out.find("beside the program's folder)\n"), std::string::npos) << call[0] << ": the old text";
+  }
 }
 
 namespace

@@ -95,6 +95,38 @@ TEST_F(RenderTest, TwoOptionsNamingOneFileAreRefused)
   }
 }
 
+// The editor refuses the same typos: a picture or a state written over its input or its
+// state, exit 2 naming both options, nothing touched.
+TEST_F(RenderTest, TheEditorRefusesTwoOptionsNamingOneFile)
+{
+  WriteAudio(Path("in.wav"), MakeSignal(SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 48000, 2000));
+  std::ofstream(Path("state.bin")) << "state";
+  const std::string input = ReadText(Path("in.wav"));
+  const struct
+  {
+    const char* first;
+    const char* second;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"--input", "--screenshot", {"--screenshot", Path("in.wav"), "--input", Path("./in.wav")}},
+      {"--input", "--save-state", {"--screenshot", Path("view.png"), "--input", Path("in.wav"), "--save-state", Path("in.wav")}},
+      {"--load-state", "--screenshot", {"--screenshot", Path("state.bin"), "--load-state", Path("state.bin")}},
+      {"--load-state", "--save-state", {"--screenshot", Path("view.png"), "--load-state", Path("state.bin"), "--save-state", Path("state.bin")}},
+      {"--screenshot", "--save-state", {"--screenshot", Path("view.png"), "--save-state", Path("view.png")}},
+  };
+  for (const auto& c : cases)
+  {
+    const Result r = Varnel(Join({"editor"}, c.args));
+    const std::string label = std::string(c.first) + " / " + c.second;
+    EXPECT_EQ(r.status, 2) << label << ": " << r.err;
+    EXPECT_NE(r.err.find(std::string(c.first) + " and " + c.second), std::string::npos) << label << ": " << r.err;
+    EXPECT_EQ(ReadText(Path("in.wav")), input) << label;
+    EXPECT_EQ(ReadText(Path("state.bin")), "state") << label;
+    const std::vector<std::string> expected = {"in.wav", "state.bin"};
+    EXPECT_EQ(Files(), expected) << label << ": nothing written";
+  }
+}
+
 // Reading one file twice overwrites nothing: OUTPUT over INPUT replaces the input at the end,
 // and a mono input may key its own Int/Ext stage.
 TEST_F(RenderTest, OutputOverInputAndInputAsSideChainStillWork)

@@ -160,7 +160,7 @@ TEST_F(RenderTest, DoubleDashEndsTheOptions)
   EXPECT_EQ(Varnel({"render", "-in.wav", "out.wav"}).status, 2) << "an option without --";
   const Result params = Varnel({"params", "--", "--plugin"});
   EXPECT_EQ(params.status, 2);
-  EXPECT_NE(params.err.find("unknown argument '--plugin'"), std::string::npos) << params.err;
+  EXPECT_NE(params.err.find("unexpected argument '--plugin'"), std::string::npos) << params.err;
 }
 
 // Spaces around the parts of NAME=VALUE are allowed; the parts must still be there.

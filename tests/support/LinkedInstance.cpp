@@ -8,12 +8,12 @@ namespace
 class DirectRenderer final : public host::HostedInstance::Renderer
 {
 public:
-  bool Prepare(AAX_IEffectParameters* effect, host::Layout) override
+  void Prepare(AAX_IEffectParameters* effect, host::Layout) override
   {
     mPlugin = dynamic_cast<iplug::IPlugAAX*>(effect);
-    return mPlugin != nullptr;
+    if (!mPlugin) throw host::HostError("the linked instance is no plug-in of the framework");
   }
-  void Render(const float* const* in, const float* sideChain, float* const* out, int nFrames) override
+  void Render(const float* const* in, const float* sideChain, float* const* out, int nFrames) noexcept override
   {
     mPlugin->RenderAudio(in, sideChain, out, nFrames);
   }
