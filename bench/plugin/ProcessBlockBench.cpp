@@ -14,6 +14,7 @@
 #include "HostedInstance.h"
 #include "IPlugAAX.h"
 #include "OSAA.h"
+#include "ShapingCurves.h"
 #include "VARNEL.h"
 
 namespace

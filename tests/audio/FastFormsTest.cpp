@@ -5,8 +5,13 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <string>
+#include <type_traits>
 
-#include "AudioPath.h"
+#include "AudioPathState.h"
+#include "BiquadPair.h"
+#include "CharacterModes.h"
+#include "PairedLanes.h"
 #include "AudioTestSupport.h"
 
 using namespace varnel;
@@ -29,7 +34,7 @@ std::vector<double> ShaperInputs()
 {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  const double k = 142.14300537109375;
+  const double k = kShaperInputScale;
   std::vector<double> v = {0.0, -0.0, inf, -inf, nan, -nan, 2e7, -2e7, 1e300, -1e300, 5e-324, -5e-324, 0.5, -0.5,
                            199.0 / k, -199.0 / k, std::nextafter(199.0 / k, 0.0), 198.0 / k, 1.0 / k,
                            2147483648.0 / k, std::nextafter(2147483648.0 / k, 0.0), -2147483648.0 / k,
@@ -46,34 +51,114 @@ std::vector<double> ShaperInputs()
 }
 } // namespace
 
-// The paired lookup gives in each lane exactly what applyShaper gives, whatever the other lane holds.
-TEST(FastForms, ShaperPairMatchesTheScalarLookup)
+// The lane forms under test: the scalar one everywhere, SSE2 where the processor has it.
+template <class Lanes>
+struct LaneForm : ::testing::Test
 {
+  using Pair = typename Lanes::Pair;
+};
+#if VARNEL_HAVE_SSE2_LANES
+using LaneForms = ::testing::Types<ScalarLanes, Sse2Lanes>;
+#else
+using LaneForms = ::testing::Types<ScalarLanes>;
+#endif
+struct LaneFormName
+{
+  template <class T>
+  static std::string GetName(int)
+  {
+    return std::is_same_v<T, ScalarLanes> ? "Scalar" : "Sse2";
+  }
+};
+TYPED_TEST_SUITE(LaneForm, LaneForms, LaneFormName);
+
+// The paired lookup gives in each lane exactly what applyShaper gives, whatever the other lane holds.
+TYPED_TEST(LaneForm, ShaperMatchesTheScalarLookup)
+{
+  using Lanes = TypeParam;
   const std::vector<double> inputs = ShaperInputs();
   std::mt19937_64 rng(2);
   for (const Character character : {Character::VCA, Character::FET, Character::Opto})
     for (size_t i = 0; i < inputs.size(); ++i)
     {
       const double left = inputs[i], right = inputs[rng() % inputs.size()];
-      const Pair y = applyShaperPair(character, makePair(left, right));
-      ASSERT_TRUE(SameBits(leftOf(y), applyShaper(character, left))) << left;
-      ASSERT_TRUE(SameBits(rightOf(y), applyShaper(character, right))) << right;
-      ASSERT_EQ(std::signbit(leftOf(y)), std::signbit(applyShaper(character, left))) << left;
+      const auto y = Lanes::shape(character, Lanes::make(left, right));
+      ASSERT_TRUE(SameBits(Lanes::left(y), applyShaper(character, left))) << left;
+      ASSERT_TRUE(SameBits(Lanes::right(y), applyShaper(character, right))) << right;
+      ASSERT_EQ(std::signbit(Lanes::left(y)), std::signbit(applyShaper(character, left))) << left;
     }
 }
 
 // Every mode's chain on a pair is the scalar chain on each lane.
-TEST(FastForms, ChainPairMatchesTheScalarChain)
+TYPED_TEST(LaneForm, ChainMatchesTheScalarChain)
 {
+  using Lanes = TypeParam;
   const std::vector<double> inputs = ShaperInputs();
-  for (const int mode : {1, 5, 6, 10, 11, 15, 16})
+  for (const CharacterMode& mode : kCharacterModes)
     for (size_t i = 0; i + 1 < inputs.size(); i += 2)
     {
-      const Pair y = characterChainPair(mode, makePair(inputs[i], inputs[i + 1]));
-      ASSERT_TRUE(SameBits(leftOf(y), ScalarChain(mode, inputs[i]))) << mode << " " << inputs[i];
-      ASSERT_TRUE(SameBits(rightOf(y), ScalarChain(mode, inputs[i + 1]))) << mode << " " << inputs[i + 1];
-      ASSERT_EQ(std::signbit(rightOf(y)), std::signbit(ScalarChain(mode, inputs[i + 1])));
+      const auto y = shapeChain<Lanes>(mode, Lanes::make(inputs[i], inputs[i + 1]));
+      ASSERT_TRUE(SameBits(Lanes::left(y), ScalarChain(mode.code, inputs[i]))) << mode.code << " " << inputs[i];
+      ASSERT_TRUE(SameBits(Lanes::right(y), ScalarChain(mode.code, inputs[i + 1]))) << mode.code << " " << inputs[i + 1];
+      ASSERT_EQ(std::signbit(Lanes::right(y)), std::signbit(ScalarChain(mode.code, inputs[i + 1])));
     }
+}
+
+// A pair of sections steps as two Biquad::process calls, restarting a lane whose state left the
+// finite numbers (and only that lane) as the detector high-passes do.
+TYPED_TEST(LaneForm, BiquadPairStepsAsTwoSections)
+{
+  using Lanes = TypeParam;
+  const std::vector<double> inputs = ShaperInputs();
+  std::mt19937_64 rng(3);
+  for (const BiquadType type : {kBiquadHighPass, kBiquadBandPass, kBiquadPeak})
+  {
+    Biquad pairLeft, pairRight, left, right;
+    for (Biquad* b : {&pairLeft, &left}) b->setBiquad(type, 0.01, 0.707, 3.0);
+    for (Biquad* b : {&pairRight, &right}) b->setBiquad(type, 0.2, 0.05, -6.0);
+    for (size_t i = 0; i < inputs.size(); i += 500)
+    {
+      BiquadPair<Lanes> pair(pairLeft, pairRight);
+      for (size_t k = i; k < i + 500 && k < inputs.size(); ++k)
+      {
+        const double l = inputs[k] * 1e-3, r = inputs[rng() % inputs.size()] * 1e-3;
+        const auto y = pair.process(Lanes::make(l, r));
+        pair.restartNonFinite();
+        const double expected[2] = {static_cast<double>(left.process(static_cast<float>(l))),
+                                    static_cast<double>(right.process(static_cast<float>(r)))};
+        for (Biquad* b : {&left, &right})
+          if (!std::isfinite(b->state1) || !std::isfinite(b->state2)) b->state1 = b->state2 = 0.0;
+        ASSERT_TRUE(SameBits(Lanes::left(y), expected[0])) << l;
+        ASSERT_TRUE(SameBits(Lanes::right(y), expected[1])) << r;
+      }
+      pair.store();
+      ASSERT_TRUE(SameBits(pairLeft.state1, left.state1) && SameBits(pairLeft.state2, left.state2));
+      ASSERT_TRUE(SameBits(pairRight.state1, right.state1) && SameBits(pairRight.state2, right.state2));
+    }
+  }
+}
+
+// The arithmetic of the two forms is the scalar arithmetic, lane by lane.
+TYPED_TEST(LaneForm, ArithmeticIsTheScalarArithmetic)
+{
+  using Lanes = TypeParam;
+  const std::vector<double> inputs = ShaperInputs();
+  std::mt19937_64 rng(4);
+  for (size_t i = 0; i < inputs.size(); ++i)
+  {
+    const double a[2] = {inputs[i], inputs[rng() % inputs.size()]}, b[2] = {inputs[rng() % inputs.size()], inputs[i]};
+    const auto pa = Lanes::make(a[0], a[1]), pb = Lanes::make(b[0], b[1]);
+    for (int lane = 0; lane < 2; ++lane)
+    {
+      auto at = [lane](typename Lanes::Pair p) { return lane ? Lanes::right(p) : Lanes::left(p); };
+      ASSERT_TRUE(SameBits(at(Lanes::add(pa, pb)), a[lane] + b[lane]));
+      ASSERT_TRUE(SameBits(at(Lanes::sub(pa, pb)), a[lane] - b[lane]));
+      ASSERT_TRUE(SameBits(at(Lanes::mul(pa, pb)), a[lane] * b[lane]));
+      ASSERT_TRUE(SameBits(at(Lanes::div(pa, pb)), a[lane] / b[lane]));
+      ASSERT_TRUE(SameBits(at(Lanes::roundToFloat(pa)), static_cast<double>(static_cast<float>(a[lane]))));
+      ASSERT_TRUE(SameBits(at(Lanes::broadcast(a[lane])), a[lane]));
+    }
+  }
 }
 
 // The remembered coefficient and slope are the computed ones for every input, changes included.
@@ -86,7 +171,7 @@ TEST(FastForms, CachesGiveTheComputedValues)
   for (const double rate : {44100.0, 48000.0, 48000.0, 0.0})
     for (const double v : values)
     {
-      ASSERT_TRUE(SameBits(coefficient(v, rate), std::pow(0.01, 1.0 / ((v * rate) * 0.001)))) << v << " " << rate;
-      ASSERT_TRUE(SameBits(slope(v), 1.0 - 1.0 / v)) << v;
+      ASSERT_TRUE(SameBits(coefficient.get(v, rate), std::pow(0.01, 1.0 / ((v * rate) * 0.001)))) << v << " " << rate;
+      ASSERT_TRUE(SameBits(slope.get(v), 1.0 - 1.0 / v)) << v;
     }
 }

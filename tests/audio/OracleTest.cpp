@@ -81,14 +81,8 @@ void MakeInput(std::mt19937_64& rng, Signal kind, int n, Buffers& b)
         if (e.frame == frame) SetSlot(plug, e.slot, e.value);
     };
   };
-  {
-    HookScope hook(fast, apply(fast));
-    fast.ProcessBlock(fb.inPtr, fb.outPtr, n);
-  }
-  {
-    HookScope hook(plain, apply(plain));
-    reference::ProcessBlock(plain, pb.inPtr, pb.outPtr, n);
-  }
+  ProcessWithHook(fast, fb.inPtr, fb.outPtr, n, apply(fast));
+  reference::ProcessBlock(plain, pb.inPtr, pb.outPtr, n, apply(plain));
   for (int c = 0; c < 2; ++c)
     for (int i = 0; i < n; ++i)
       if (!SameBits(fb.out[c][i], pb.out[c][i]))

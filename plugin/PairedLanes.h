@@ -1,0 +1,118 @@
+#pragma once
+// A left and a right sample worked as one pair. Two forms with one interface: the SSE2 form
+// (one register, both lanes at once) and the scalar form (two doubles, the plain operations).
+// In both, each lane is exactly the IEEE operation of the scalar code. The audio path uses
+// NativeLanes; the tests hold the two forms against each other.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "ShapingCurves.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define VARNEL_HAVE_SSE2_LANES 1
+#endif
+
+namespace varnel
+{
+/** The scalar form. */
+struct ScalarLanes
+{
+  struct Pair
+  {
+    double l, r;
+  };
+
+  static Pair make(double left, double right) { return {left, right}; }
+  static Pair broadcast(double v) { return {v, v}; }
+  static double left(Pair p) { return p.l; }
+  static double right(Pair p) { return p.r; }
+
+  static Pair add(Pair a, Pair b) { return {a.l + b.l, a.r + b.r}; }
+  static Pair sub(Pair a, Pair b) { return {a.l - b.l, a.r - b.r}; }
+  static Pair mul(Pair a, Pair b) { return {a.l * b.l, a.r * b.r}; }
+  static Pair div(Pair a, Pair b) { return {a.l / b.l, a.r / b.r}; }
+
+  /** Each lane to the nearest 32-bit float and back. */
+  static Pair roundToFloat(Pair p)
+  {
+    return {static_cast<double>(static_cast<float>(p.l)), static_cast<double>(static_cast<float>(p.r))};
+  }
+
+  /** In each lane where a or b is not finite, both become +0.0 there. */
+  static void zeroUnlessBothFinite(Pair& a, Pair& b)
+  {
+    const double inf = std::numeric_limits<double>::infinity();
+    if (!(std::fabs(a.l) < inf && std::fabs(b.l) < inf)) a.l = b.l = 0.0;
+    if (!(std::fabs(a.r) < inf && std::fabs(b.r) < inf)) a.r = b.r = 0.0;
+  }
+
+  /** applyShaper on each lane. */
+  static Pair shape(Character character, Pair x) { return {applyShaper(character, x.l), applyShaper(character, x.r)}; }
+};
+
+#if VARNEL_HAVE_SSE2_LANES
+/** The SSE2 form: the left sample in the low lane. */
+struct Sse2Lanes
+{
+  struct Pair
+  {
+    __m128d v;
+  };
+
+  static Pair make(double left, double right) { return {_mm_set_pd(right, left)}; }
+  static Pair broadcast(double v) { return {_mm_set1_pd(v)}; }
+  static double left(Pair p) { return _mm_cvtsd_f64(p.v); }
+  static double right(Pair p) { return _mm_cvtsd_f64(_mm_unpackhi_pd(p.v, p.v)); }
+
+  static Pair add(Pair a, Pair b) { return {_mm_add_pd(a.v, b.v)}; }
+  static Pair sub(Pair a, Pair b) { return {_mm_sub_pd(a.v, b.v)}; }
+  static Pair mul(Pair a, Pair b) { return {_mm_mul_pd(a.v, b.v)}; }
+  static Pair div(Pair a, Pair b) { return {_mm_div_pd(a.v, b.v)}; }
+
+  static Pair roundToFloat(Pair p) { return {_mm_cvtps_pd(_mm_cvtpd_ps(p.v))}; }
+
+  static void zeroUnlessBothFinite(Pair& a, Pair& b)
+  {
+    const __m128d magnitude = _mm_set1_pd(-0.0);
+    const __m128d inf = _mm_set1_pd(std::numeric_limits<double>::infinity());
+    const __m128d finite = _mm_and_pd(_mm_cmplt_pd(_mm_andnot_pd(magnitude, a.v), inf),
+                                      _mm_cmplt_pd(_mm_andnot_pd(magnitude, b.v), inf));
+    a.v = _mm_and_pd(a.v, finite);
+    b.v = _mm_and_pd(b.v, finite);
+  }
+
+  /** applyShaper on each lane, to the last bit: s = |x| x kShaperInputScale; 0 for s not below
+      2^31 (NaN included); the last sample for s >= 199; else T[i + 1] x f + (1 - f) x T[i] with
+      f = s - i; then |y| with the sign of x. */
+  [[gnu::always_inline]] static Pair shape(Character character, Pair x)
+  {
+    const CurvePair curves = curvesOf(character);
+    const __m128d signMask = _mm_set1_pd(-0.0);
+    const __m128d s = _mm_mul_pd(_mm_andnot_pd(signMask, x.v), _mm_set1_pd(kShaperInputScale));
+    const __m128d inRange = _mm_cmplt_pd(s, _mm_set1_pd(2147483648.0)); // false for NaN
+    const __m128i index = _mm_cvttpd_epi32(_mm_and_pd(s, inRange));      // an out-of-range lane reads 0
+    const int signs = _mm_movemask_pd(x.v);
+    const float* tl = signs & 1 ? curves.set : curves.clear;
+    const float* tr = signs & 2 ? curves.set : curves.clear;
+    const int il = _mm_cvtsi128_si32(index);
+    const int ir = _mm_cvtsi128_si32(_mm_shuffle_epi32(index, 1));
+    // Past sample 198 the curve holds its last sample; the loads stay within the table.
+    const int jl = il > 198 ? 198 : il, jr = ir > 198 ? 198 : ir;
+    const __m128d lower = _mm_set_pd(static_cast<double>(tr[jr]), static_cast<double>(tl[jl]));
+    const __m128d upper = _mm_set_pd(static_cast<double>(tr[jr + 1]), static_cast<double>(tl[jl + 1]));
+    const __m128d f = _mm_sub_pd(s, _mm_cvtepi32_pd(index));
+    __m128d y = _mm_add_pd(_mm_mul_pd(upper, f), _mm_mul_pd(_mm_sub_pd(_mm_set1_pd(1.0), f), lower));
+    const __m128d last = _mm_set_pd(static_cast<double>(tr[199]), static_cast<double>(tl[199]));
+    const __m128d beyond = _mm_castsi128_pd(_mm_shuffle_epi32(_mm_cmpgt_epi32(index, _mm_set1_epi32(198)), 0x50));
+    y = _mm_or_pd(_mm_and_pd(beyond, last), _mm_andnot_pd(beyond, y));
+    y = _mm_and_pd(y, inRange);
+    return {_mm_or_pd(_mm_andnot_pd(signMask, y), _mm_and_pd(signMask, x.v))};
+  }
+};
+using NativeLanes = Sse2Lanes;
+#else
+using NativeLanes = ScalarLanes;
+#endif
+} // namespace varnel
