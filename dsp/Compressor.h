@@ -2,6 +2,8 @@
 // Peak envelope follower and the soft-knee gain computer derived from it.
 #include <cmath>
 
+#include "BranchlessSelect.h"
+
 /** ln(x) x 20 / ln(10): a natural logarithm of a level to dB. */
 inline constexpr double kNepersToDb = 8.685889638065037;
 
@@ -43,6 +45,8 @@ public:
   static double stereoLevel(double left, double right) { return std::fabs(right > left ? right : left); }
   /** The detector step with the level L; gives the new envelope. */
   inline double stepEnvelope(double level);
+  /** The detector step on an envelope held elsewhere. */
+  static inline double nextEnvelope(double envelope, double level, double attackCoef, double releaseCoef);
   /** The gain computer's settings now, with step 4's slope. */
   GainCurve curve() const { return {1.0 - 1.0 / ratio, kneeWidthDb, kneeStartDb, kneeEndDb, thresholdDb}; }
 
@@ -80,10 +84,15 @@ inline double GainCurve::gainChange(double d, double& slopeLeft) const
   return g < 0.0 ? g : 0.0;
 }
 
-// Equal levels and NaNs take the release branch.
+// Equal levels and NaNs take the release coefficient.
+inline double compressor::nextEnvelope(double envelope, double level, double attackCoef, double releaseCoef)
+{
+  return (envelope - level) * selectBranchless(level > envelope, attackCoef, releaseCoef) + level;
+}
+
 inline double compressor::stepEnvelope(double level)
 {
-  envelope = (envelope - level) * (level > envelope ? attackCoef : releaseCoef) + level;
+  envelope = nextEnvelope(envelope, level, attackCoef, releaseCoef);
   return envelope;
 }
 

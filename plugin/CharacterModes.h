@@ -63,9 +63,32 @@ inline constexpr ModeIndex kModeIndex{};
 } // namespace mode_detail
 
 /** The row of a mode; nullptr for kModeNone and for a sum no set of switches makes. */
-inline const CharacterMode* findMode(int32_t code)
+constexpr const CharacterMode* findMode(int32_t code)
 {
   return code >= 0 && code <= mode_detail::kHighestCode ? mode_detail::kModeIndex.byCode[code] : nullptr;
+}
+
+/** A mode known at compile time, for code that is specialised on it. */
+template <int32_t Code>
+struct ModeConstant
+{
+  static constexpr const CharacterMode& row = *findMode(Code);
+};
+
+/** Calls f(ModeConstant<code>{}) for a mode other than kModeNone. */
+template <class F>
+[[gnu::always_inline]] inline void withModeConstant(int32_t code, F&& f)
+{
+  switch (code)
+  {
+    case kVCACode: f(ModeConstant<kVCACode>{}); break;
+    case kFETCode: f(ModeConstant<kFETCode>{}); break;
+    case kFETCode + kVCACode: f(ModeConstant<kFETCode + kVCACode>{}); break;
+    case kOptoCode: f(ModeConstant<kOptoCode>{}); break;
+    case kOptoCode + kVCACode: f(ModeConstant<kOptoCode + kVCACode>{}); break;
+    case kOptoCode + kFETCode: f(ModeConstant<kOptoCode + kFETCode>{}); break;
+    default: f(ModeConstant<kOptoCode + kFETCode + kVCACode>{}); break;
+  }
 }
 
 /** One curve step of a chain on a pair of samples. */
@@ -81,6 +104,17 @@ template <class Lanes>
 inline typename Lanes::Pair shapeChain(const CharacterMode& mode, typename Lanes::Pair x)
 {
   for (int k = 0; k < mode.chainLength; ++k) x = shapeStep<Lanes>(mode.chain[k], x);
+  return x;
+}
+
+/** The chain of a mode known at compile time, unrolled. */
+template <class Lanes, class Mode>
+[[gnu::always_inline]] inline typename Lanes::Pair shapeChain(typename Lanes::Pair x)
+{
+  constexpr const CharacterMode& mode = Mode::row;
+  if constexpr (mode.chainLength > 0) x = shapeStep<Lanes>(mode.chain[0], x);
+  if constexpr (mode.chainLength > 1) x = shapeStep<Lanes>(mode.chain[1], x);
+  if constexpr (mode.chainLength > 2) x = shapeStep<Lanes>(mode.chain[2], x);
   return x;
 }
 } // namespace varnel

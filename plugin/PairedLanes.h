@@ -3,10 +3,13 @@
 // (one register, both lanes at once) and the scalar form (two doubles, the plain operations).
 // In both, each lane is exactly the IEEE operation of the scalar code. The audio path uses
 // NativeLanes; the tests hold the two forms against each other.
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
+#include "BranchlessSelect.h"
 #include "ShapingCurves.h"
 
 #if defined(__SSE2__)
@@ -34,6 +37,21 @@ struct ScalarLanes
   static Pair mul(Pair a, Pair b) { return {a.l * b.l, a.r * b.r}; }
   static Pair div(Pair a, Pair b) { return {a.l / b.l, a.r / b.r}; }
 
+  /** The bits in which the lanes of a and b differ, and the union of such bits. */
+  static Pair differingBits(Pair a, Pair b) { return {fromBits(bits(a.l) ^ bits(b.l)), fromBits(bits(a.r) ^ bits(b.r))}; }
+  static Pair unionOfBits(Pair a, Pair b) { return {fromBits(bits(a.l) | bits(b.l)), fromBits(bits(a.r) | bits(b.r))}; }
+  static bool anyBitSet(Pair p) { return (bits(p.l) | bits(p.r)) != 0; }
+  /** True when both lanes hold the same bits in a and b. */
+  static bool sameBits(Pair a, Pair b) { return ((bits(a.l) ^ bits(b.l)) | (bits(a.r) ^ bits(b.r))) == 0; }
+  /** True when |a| <= limit in both lanes (false for a NaN). */
+  static bool magnitudesAtMost(Pair a, double limit) { return std::fabs(a.l) <= limit && std::fabs(a.r) <= limit; }
+
+  /** std::min(a, b) and std::max(a, b) in each lane, NaNs included. */
+  static Pair min(Pair a, Pair b) { return {std::min(a.l, b.l), std::min(a.r, b.r)}; }
+  static Pair max(Pair a, Pair b) { return {std::max(a.l, b.l), std::max(a.r, b.r)}; }
+  /** v in each lane that holds a NaN, a elsewhere. */
+  static Pair replaceNaN(Pair a, double v) { return {std::isnan(a.l) ? v : a.l, std::isnan(a.r) ? v : a.r}; }
+
   /** Each lane to the nearest 32-bit float and back. */
   static Pair roundToFloat(Pair p)
   {
@@ -50,6 +68,10 @@ struct ScalarLanes
 
   /** applyShaper on each lane. */
   static Pair shape(Character character, Pair x) { return {applyShaper(character, x.l), applyShaper(character, x.r)}; }
+
+private:
+  static uint64_t bits(double v) { return std::bit_cast<uint64_t>(v); }
+  static double fromBits(uint64_t v) { return std::bit_cast<double>(v); }
 };
 
 #if VARNEL_HAVE_SSE2_LANES
@@ -70,6 +92,33 @@ struct Sse2Lanes
   static Pair sub(Pair a, Pair b) { return {_mm_sub_pd(a.v, b.v)}; }
   static Pair mul(Pair a, Pair b) { return {_mm_mul_pd(a.v, b.v)}; }
   static Pair div(Pair a, Pair b) { return {_mm_div_pd(a.v, b.v)}; }
+
+  static Pair differingBits(Pair a, Pair b) { return {_mm_xor_pd(a.v, b.v)}; }
+  static Pair unionOfBits(Pair a, Pair b) { return {_mm_or_pd(a.v, b.v)}; }
+  static bool anyBitSet(Pair p)
+  {
+    const __m128i zero = _mm_cmpeq_epi32(_mm_castpd_si128(p.v), _mm_setzero_si128());
+    return _mm_movemask_epi8(zero) != 0xffff;
+  }
+  static bool sameBits(Pair a, Pair b)
+  {
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_castpd_si128(a.v), _mm_castpd_si128(b.v))) == 0xffff;
+  }
+  static bool magnitudesAtMost(Pair a, double limit)
+  {
+    const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), a.v);
+    return _mm_movemask_pd(_mm_cmple_pd(magnitude, _mm_set1_pd(limit))) == 3;
+  }
+
+  // std::min(a, b) is b < a ? b : a, which MINPD(b, a) gives; std::max(a, b) is a < b ? b : a,
+  // which MAXPD(b, a) gives.
+  static Pair min(Pair a, Pair b) { return {_mm_min_pd(b.v, a.v)}; }
+  static Pair max(Pair a, Pair b) { return {_mm_max_pd(b.v, a.v)}; }
+  static Pair replaceNaN(Pair a, double v)
+  {
+    const __m128d nan = _mm_cmpunord_pd(a.v, a.v);
+    return {_mm_or_pd(_mm_and_pd(nan, _mm_set1_pd(v)), _mm_andnot_pd(nan, a.v))};
+  }
 
   static Pair roundToFloat(Pair p) { return {_mm_cvtps_pd(_mm_cvtpd_ps(p.v))}; }
 
@@ -93,9 +142,10 @@ struct Sse2Lanes
     const __m128d s = _mm_mul_pd(_mm_andnot_pd(signMask, x.v), _mm_set1_pd(kShaperInputScale));
     const __m128d inRange = _mm_cmplt_pd(s, _mm_set1_pd(2147483648.0)); // false for NaN
     const __m128i index = _mm_cvttpd_epi32(_mm_and_pd(s, inRange));      // an out-of-range lane reads 0
+    // The signs of noise flip at random: the tables are chosen without a branch.
     const int signs = _mm_movemask_pd(x.v);
-    const float* tl = signs & 1 ? curves.set : curves.clear;
-    const float* tr = signs & 2 ? curves.set : curves.clear;
+    const float* tl = selectBranchless((signs & 1) != 0, curves.set, curves.clear);
+    const float* tr = selectBranchless((signs & 2) != 0, curves.set, curves.clear);
     const int il = _mm_cvtsi128_si32(index);
     const int ir = _mm_cvtsi128_si32(_mm_shuffle_epi32(index, 1));
     // Past sample 198 the curve holds its last sample; the loads stay within the table.

@@ -30,4 +30,23 @@ inline double clipFromSine(double sine)
 
 /** The sine soft clipper; finite for every input, NaN included, with magnitude at most the ceiling. */
 inline double softClip(double v) { return clipFromSine(std::sin(clipAngle(v))); }
+
+/** clipAngle on both lanes of a pair. */
+template <class Lanes>
+inline typename Lanes::Pair clipAngle(typename Lanes::Pair v)
+{
+  v = Lanes::replaceNaN(Lanes::min(v, Lanes::broadcast(1.0)), 1.0);
+  v = Lanes::max(v, Lanes::broadcast(-1.0));
+  return Lanes::mul(v, Lanes::broadcast(0.785));
+}
+
+/** clipFromSine on both lanes of a pair. */
+template <class Lanes>
+inline typename Lanes::Pair clipFromSine(typename Lanes::Pair sine)
+{
+  typename Lanes::Pair q = Lanes::div(sine, Lanes::broadcast(0.706825181105366));
+  q = Lanes::max(q, Lanes::broadcast(-1.0));
+  q = Lanes::min(q, Lanes::broadcast(1.0));
+  return Lanes::mul(q, Lanes::broadcast(kClipCeiling));
+}
 } // namespace varnel

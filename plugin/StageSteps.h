@@ -1,0 +1,175 @@
+#pragma once
+// The pieces of a compressor stage's step that both roads of a chunk share (AudioBlock.h): the
+// copies a stage reads, its members, the knee map fill, the settings refresh, the gain and
+// needle factors and the stage outputs.
+#include <atomic>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "AudioPathState.h"
+#include "Chunk.h"
+#include "CharacterModes.h"
+#include "Compressor.h"
+#include "PairedLanes.h"
+#include "RangeMap.h"
+#include "VARNEL.h"
+
+namespace varnel
+{
+/** ln(10) / 20: a gain change in dB to a natural exponent. */
+inline constexpr double kDbToExponent = 0.1151292546497;
+
+namespace block_detail
+{
+using Lanes = NativeLanes;
+using Pair = Lanes::Pair;
+
+/** Reads a stage's copies, each once. */
+[[gnu::always_inline]] inline StageCopies readStageCopies(const std::atomic<int32_t>& vca, const std::atomic<int32_t>& fet,
+                                                          const std::atomic<int32_t>& opto,
+                                                          const std::atomic<double>& inputGain,
+                                                          const std::atomic<double>& ratio,
+                                                          const std::atomic<double>& attackMs,
+                                                          const std::atomic<double>& releaseMs, const RangeMap& threshold,
+                                                          const std::atomic<double>& mix, const std::atomic<double>& makeUp)
+{
+  StageCopies c;
+  c.mode = vca.load(relaxed) + fet.load(relaxed) + opto.load(relaxed);
+  if (!findMode(c.mode)) c.mode = kModeNone;
+  c.inputGain = inputGain.load(relaxed);
+  c.ratio = ratio.load(relaxed);
+  c.attackMs = attackMs.load(relaxed);
+  c.releaseMs = releaseMs.load(relaxed);
+  c.thresholdDb = threshold.result();
+  c.mix = mix.load(relaxed);
+  c.makeUp = makeUp.load(relaxed);
+  return c;
+}
+
+/** The copies of a sample in the form they are read (the bits of each double, the sums of the
+    codes, the flags as stored), for telling whether a later sample reads the same. A value
+    that the handler cannot store then only counts as a change. */
+struct CopiesDigest
+{
+  uint64_t doubles[15];
+  int32_t integers[4];
+};
+
+/** The digest that the plug-in's copies give while they read as c. */
+inline CopiesDigest digestOf(const SampleCopies& c)
+{
+  auto b = [](double v) { return std::bit_cast<uint64_t>(v); };
+  const StageCopies& s = c.intStage;
+  const StageCopies& t = c.intExtStage;
+  return {{b(s.inputGain), b(s.ratio), b(s.attackMs), b(s.releaseMs), b(s.thresholdDb), b(s.mix), b(s.makeUp),
+           b(t.inputGain), b(t.ratio), b(t.attackMs), b(t.releaseMs), b(t.thresholdDb), b(t.mix), b(t.makeUp),
+           b(c.oversampled ? 2.0 : 0.0)},
+          {s.mode, t.mode, c.external, c.power}};
+}
+
+/** True when the copies read now, each once, are those of the digest. */
+[[gnu::always_inline]] inline bool copiesReadAs(const VARNEL& p, const CopiesDigest& digest)
+{
+  auto differ = [](const std::atomic<double>& a, uint64_t bits) { return std::bit_cast<uint64_t>(a.load(relaxed)) ^ bits; };
+  const uint64_t* d = digest.doubles;
+  const uint64_t doubles =
+      differ(p.inputGainInt, d[0]) | differ(p.ratioInt, d[1]) | differ(p.attackMsInt, d[2]) |
+      differ(p.releaseMsInt, d[3]) | differ(p.thresholdMapInt.outValue, d[4]) | differ(p.mixInt, d[5]) |
+      differ(p.makeUpGainInt, d[6]) | differ(p.inputGainIntExt, d[7]) | differ(p.ratioIntExt, d[8]) |
+      differ(p.attackMsIntExt, d[9]) | differ(p.releaseMsIntExt, d[10]) | differ(p.thresholdMapIntExt.outValue, d[11]) |
+      differ(p.mixIntExt, d[12]) | differ(p.makeUpGainIntExt, d[13]) | differ(p.oversamplingFactor, d[14]);
+  const int32_t* n = digest.integers;
+  const int32_t integers =
+      ((p.vcaCodeInt.load(relaxed) + p.fetCodeInt.load(relaxed) + p.optoCodeInt.load(relaxed)) ^ n[0]) |
+      ((p.vcaCodeIntExt.load(relaxed) + p.fetCodeIntExt.load(relaxed) + p.optoCodeIntExt.load(relaxed)) ^ n[1]) |
+      (p.externalSidechainOn.load(relaxed) ^ n[2]) | (p.powerOn.load(relaxed) ^ n[3]);
+  return (doubles | static_cast<uint32_t>(integers)) == 0;
+}
+
+/** The members of one stage's detector. */
+struct StageParts
+{
+  Biquad* highpass;
+  Biquad* bandpass;
+  compressor& comp;
+  RangeMap& kneeMap;
+  CoefficientCache& attack;
+  CoefficientCache& release;
+  SlopeCache& slope;
+};
+
+/** Fills a stage's knee map for its ratio and mode; a map that holds exactly these already is
+    left as it is (the fill would write the same six values). */
+inline void fillKneeMap(RangeMap& map, double ratio, const KneeRange& knee)
+{
+  if (std::bit_cast<uint64_t>(map.inValue.load(relaxed)) == std::bit_cast<uint64_t>(ratio) &&
+      map.inMin.load(relaxed) == 1.0 && map.inMax.load(relaxed) == 20.0 && map.outMin.load(relaxed) == knee.outMin &&
+      map.outMax.load(relaxed) == knee.outMax)
+    return;
+  map.fill(ratio, 1.0, 20.0, knee.outMin, knee.outMax);
+}
+
+/** The refresh of a compressor's settings from its stage's copies, after the detector step. */
+template <class Math>
+inline void refreshSettings(StageParts& s, const StageCopies& copies)
+{
+  compressor& c = s.comp;
+  c.attackCoef = s.attack.get<Math>(copies.attackMs, c.sampleRate);
+  c.releaseCoef = s.release.get<Math>(copies.releaseMs, c.sampleRate);
+  const double kneeFactor = s.kneeMap.result();
+  // != is true for a NaN on either side, which counts as a change.
+  const bool changed = copies.ratio != c.ratio || copies.thresholdDb != c.thresholdDb || kneeFactor != c.kneeFactor;
+  c.ratio = copies.ratio;
+  c.thresholdDb = copies.thresholdDb;
+  c.kneeFactor = kneeFactor;
+  if (changed)
+  {
+    c.kneeWidthDb = (-c.thresholdDb) * c.kneeFactor;
+    c.kneeStartDb = c.thresholdDb - c.kneeWidthDb * 0.5;
+    c.kneeEndDb = c.kneeWidthDb * 0.5 + c.thresholdDb;
+  }
+  c.slope = s.slope.get(c.ratio);
+}
+
+/** The detector's level in dB from its envelope. */
+template <class Math>
+inline double envelopeDb(double envelope)
+{
+  return Math::log(std::fabs(envelope)) * kNepersToDb;
+}
+
+/** exp(gainChange x ln(10) / 20); a zero gain change (of either sign) is exactly 1. */
+template <class Math>
+inline double gainFactor(double gainChangeDb)
+{
+  return gainChangeDb == 0.0 ? 1.0 : Math::exp(gainChangeDb * kDbToExponent);
+}
+
+/** The needle input exp((gainChange + gainChange) x ln(10) / 20); exactly 1 for a zero gain change. */
+template <class Math>
+inline double meterFactor(double gainChangeDb)
+{
+  return gainChangeDb == 0.0 ? 1.0 : Math::exp((gainChangeDb + gainChangeDb) * kDbToExponent);
+}
+
+/** The Int stage's output from its detector input g:
+    (1 - mix) x (g / inputGain) + mix x (makeUp x ((P x g) / inputGain)). */
+[[gnu::always_inline]] inline Pair intStageOutput(Pair g, double P, double inputGain, double mix, double makeUp)
+{
+  const Pair ig = Lanes::broadcast(inputGain), m = Lanes::broadcast(mix);
+  return Lanes::add(Lanes::mul(Lanes::sub(Lanes::broadcast(1.0), m), Lanes::div(g, ig)),
+                    Lanes::mul(m, Lanes::mul(Lanes::broadcast(makeUp), Lanes::div(Lanes::mul(Lanes::broadcast(P), g), ig))));
+}
+
+/** The Int/Ext stage's output from its audio input s:
+    (1 - mix) x s + mix x (makeUp x ((P x (s x inputGain)) / inputGain)). */
+[[gnu::always_inline]] inline Pair intExtStageOutput(Pair s, double P, double inputGain, double mix, double makeUp)
+{
+  const Pair ig = Lanes::broadcast(inputGain), m = Lanes::broadcast(mix);
+  return Lanes::add(
+      Lanes::mul(Lanes::sub(Lanes::broadcast(1.0), m), s),
+      Lanes::mul(m, Lanes::mul(Lanes::broadcast(makeUp), Lanes::div(Lanes::mul(Lanes::broadcast(P), Lanes::mul(s, ig)), ig))));
+}
+} // namespace block_detail
+} // namespace varnel
