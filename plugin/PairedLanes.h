@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "BranchlessSelect.h"
 #include "ShapingCurves.h"
+#include "WideCurves.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -51,6 +51,12 @@ struct ScalarLanes
   static Pair max(Pair a, Pair b) { return {std::max(a.l, b.l), std::max(a.r, b.r)}; }
   /** v in each lane that holds a NaN, a elsewhere. */
   static Pair replaceNaN(Pair a, double v) { return {std::isnan(a.l) ? v : a.l, std::isnan(a.r) ? v : a.r}; }
+
+  /** a > b ? ifGreater : otherwise, for single doubles (false for a NaN). */
+  static double selectGreater(double a, double b, double ifGreater, double otherwise)
+  {
+    return a > b ? ifGreater : otherwise;
+  }
 
   /** Each lane to the nearest 32-bit float and back. */
   static Pair roundToFloat(Pair p)
@@ -120,6 +126,14 @@ struct Sse2Lanes
     return {_mm_or_pd(_mm_and_pd(nan, _mm_set1_pd(v)), _mm_andnot_pd(nan, a.v))};
   }
 
+  /** A choice by mask, without a branch: the comparisons of a detector or a needle that follows
+      a signal flip unpredictably. */
+  static double selectGreater(double a, double b, double ifGreater, double otherwise)
+  {
+    const __m128d greater = _mm_cmpgt_sd(_mm_set_sd(a), _mm_set_sd(b));
+    return _mm_cvtsd_f64(_mm_or_pd(_mm_and_pd(greater, _mm_set_sd(ifGreater)), _mm_andnot_pd(greater, _mm_set_sd(otherwise))));
+  }
+
   static Pair roundToFloat(Pair p) { return {_mm_cvtps_pd(_mm_cvtpd_ps(p.v))}; }
 
   static void zeroUnlessBothFinite(Pair& a, Pair& b)
@@ -134,29 +148,30 @@ struct Sse2Lanes
 
   /** applyShaper on each lane, to the last bit: s = |x| x kShaperInputScale; 0 for s not below
       2^31 (NaN included); the last sample for s >= 199; else T[i + 1] x f + (1 - f) x T[i] with
-      f = s - i; then |y| with the sign of x. */
+      f = s - i; then |y| with the sign of x. The curve pair is one row of doubles, the side
+      picked by adding 200 to the index where the sign bit is set. Past sample 198 the index
+      stays at 199 and f becomes 0, which gives T[199] exactly: T[200] x 0 adds a zero to the
+      non-zero T[199] x 1. */
   [[gnu::always_inline]] static Pair shape(Character character, Pair x)
   {
-    const CurvePair curves = curvesOf(character);
+    const double* row = kWideCurves.of(character);
     const __m128d signMask = _mm_set1_pd(-0.0);
     const __m128d s = _mm_mul_pd(_mm_andnot_pd(signMask, x.v), _mm_set1_pd(kShaperInputScale));
     const __m128d inRange = _mm_cmplt_pd(s, _mm_set1_pd(2147483648.0)); // false for NaN
-    const __m128i index = _mm_cvttpd_epi32(_mm_and_pd(s, inRange));      // an out-of-range lane reads 0
-    // The signs of noise flip at random: the tables are chosen without a branch.
-    const int signs = _mm_movemask_pd(x.v);
-    const float* tl = selectBranchless((signs & 1) != 0, curves.set, curves.clear);
-    const float* tr = selectBranchless((signs & 2) != 0, curves.set, curves.clear);
-    const int il = _mm_cvtsi128_si32(index);
-    const int ir = _mm_cvtsi128_si32(_mm_shuffle_epi32(index, 1));
-    // Past sample 198 the curve holds its last sample; the loads stay within the table.
-    const int jl = il > 198 ? 198 : il, jr = ir > 198 ? 198 : ir;
-    const __m128d lower = _mm_set_pd(static_cast<double>(tr[jr]), static_cast<double>(tl[jl]));
-    const __m128d upper = _mm_set_pd(static_cast<double>(tr[jr + 1]), static_cast<double>(tl[jl + 1]));
-    const __m128d f = _mm_sub_pd(s, _mm_cvtepi32_pd(index));
+    __m128i index = _mm_cvttpd_epi32(_mm_and_pd(s, inRange));            // an out-of-range lane reads 0
+    const __m128i beyond = _mm_cmpgt_epi32(index, _mm_set1_epi32(198));
+    index = _mm_or_si128(_mm_and_si128(beyond, _mm_set1_epi32(199)), _mm_andnot_si128(beyond, index));
+    // The high word of each lane carries its sign: 200 where it is set.
+    const __m128i side = _mm_and_si128(_mm_shuffle_epi32(_mm_srai_epi32(_mm_castpd_si128(x.v), 31), 0xfd),
+                                       _mm_set1_epi32(WideCurves::kSetSide));
+    const __m128i at = _mm_add_epi32(index, side);
+    const double* left = row + _mm_cvtsi128_si32(at);
+    const double* right = row + _mm_cvtsi128_si32(_mm_shuffle_epi32(at, 1));
+    const __m128d lower = _mm_loadh_pd(_mm_load_sd(left), right);
+    const __m128d upper = _mm_loadh_pd(_mm_load_sd(left + 1), right + 1);
+    const __m128d f = _mm_andnot_pd(_mm_castsi128_pd(_mm_shuffle_epi32(beyond, 0x50)),
+                                    _mm_sub_pd(s, _mm_cvtepi32_pd(index)));
     __m128d y = _mm_add_pd(_mm_mul_pd(upper, f), _mm_mul_pd(_mm_sub_pd(_mm_set1_pd(1.0), f), lower));
-    const __m128d last = _mm_set_pd(static_cast<double>(tr[199]), static_cast<double>(tl[199]));
-    const __m128d beyond = _mm_castsi128_pd(_mm_shuffle_epi32(_mm_cmpgt_epi32(index, _mm_set1_epi32(198)), 0x50));
-    y = _mm_or_pd(_mm_and_pd(beyond, last), _mm_andnot_pd(beyond, y));
     y = _mm_and_pd(y, inRange);
     return {_mm_or_pd(_mm_andnot_pd(signMask, y), _mm_and_pd(signMask, x.v))};
   }

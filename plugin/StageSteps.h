@@ -132,6 +132,22 @@ inline void refreshSettings(StageParts& s, const StageCopies& copies)
   c.slope = s.slope.get(c.ratio);
 }
 
+/** compressor::nextEnvelope with both candidates formed before the choice, so that the
+    comparison is not on the envelope's chain of dependent steps. */
+[[gnu::always_inline]] inline double nextEnvelope(double envelope, double level, double attackCoef, double releaseCoef)
+{
+  const double d = envelope - level;
+  return Lanes::selectGreater(level, envelope, d * attackCoef + level, d * releaseCoef + level);
+}
+
+/** VUClass::nextLevel likewise: both targets, both steps, then the choice. */
+[[gnu::always_inline]] inline double nextNeedleLevel(double level, double in, double c)
+{
+  const double a = std::fabs(in);
+  const double rising = a * 1.0125, falling = a * 0.9875;
+  return Lanes::selectGreater(a, level, (level - rising) * c + rising, (level - falling) * c + falling);
+}
+
 /** The detector's level in dB from its envelope. */
 template <class Math>
 inline double envelopeDb(double envelope)

@@ -78,7 +78,7 @@ template <class Mode, class... Beside>
   {
     Pair y = bandpass.process(shapeStep<Lanes>(mode.chain[last], v[i]));
     if constexpr (mode.detectorGain != 1.0) y = Lanes::mul(y, Lanes::broadcast(mode.detectorGain));
-    e = compressor::nextEnvelope(e, compressor::stereoLevel(Lanes::left(y), Lanes::right(y)), attack, release);
+    e = nextEnvelope(e, compressor::stereoLevel(Lanes::left(y), Lanes::right(y)), attack, release);
     envelope[i] = e;
   }
   s.comp.envelope = e;
@@ -89,6 +89,7 @@ template <class Mode, class... Beside>
 template <class Math>
 inline void gainChanges(compressor& comp, const double* envelope, int n, double* gainChange)
 {
+  assumeSamples(n);
   const GainCurve curve = comp.curve();
   double slopeLeft;
   for (int i = 0; i < n; ++i) gainChange[i] = curve.gainChange(envelopeDb<Math>(envelope[i]), slopeLeft);
@@ -253,7 +254,7 @@ private:
     const double rate = p.GetSampleRate();
     const double coefInt = p.vuMeterInt.coefficientFor(rate), coefIntExt = p.vuMeterIntExt.coefficientFor(rate);
     auto settled = [](const VUClass& needle, double c) {
-      return std::bit_cast<uint64_t>(VUClass::nextLevel(needle.level, 0.0, c)) == std::bit_cast<uint64_t>(needle.level);
+      return std::bit_cast<uint64_t>(nextNeedleLevel(needle.level, 0.0, c)) == std::bit_cast<uint64_t>(needle.level);
     };
     const bool stepInt = !std::is_null_pointer_v<NeedleInputInt> || !settled(p.vuMeterInt, coefInt);
     const bool stepIntExt = !std::is_null_pointer_v<NeedleInputIntExt> || !settled(p.vuMeterIntExt, coefIntExt);
@@ -284,8 +285,8 @@ private:
       const Pair y = dc.process(Lanes::make(mClipped[0][i], mClipped[1][i]));
       f.out0[i] = Lanes::left(y) - f.offsetAfterFlip[i];
       f.out1[i] = Lanes::right(y) - f.offsetAfterFlip[i];
-      if constexpr (stepInt) needleInt = VUClass::nextLevel(needleInt, input(meterInt, i), coefInt);
-      if constexpr (stepIntExt) needleIntExt = VUClass::nextLevel(needleIntExt, input(meterIntExt, i), coefIntExt);
+      if constexpr (stepInt) needleInt = nextNeedleLevel(needleInt, input(meterInt, i), coefInt);
+      if constexpr (stepIntExt) needleIntExt = nextNeedleLevel(needleIntExt, input(meterIntExt, i), coefIntExt);
       (beside.step(i), ...);
     }
     dc.store();

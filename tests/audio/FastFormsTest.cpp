@@ -2,6 +2,8 @@
 // forms, bit for bit, over random, special and non-finite values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -11,11 +13,19 @@
 #include "AudioPathState.h"
 #include "BiquadPair.h"
 #include "CharacterModes.h"
+#include "SoftClip.h"
+#include "StageSteps.h"
+#include "VUClass.h"
 #include "PairedLanes.h"
 #include "AudioTestSupport.h"
 
 using namespace varnel;
 using audiotest::SameBits;
+
+namespace
+{
+bool SameBitsExactly(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+} // namespace
 
 namespace
 {
@@ -157,7 +167,57 @@ TYPED_TEST(LaneForm, ArithmeticIsTheScalarArithmetic)
       ASSERT_TRUE(SameBits(at(Lanes::div(pa, pb)), a[lane] / b[lane]));
       ASSERT_TRUE(SameBits(at(Lanes::roundToFloat(pa)), static_cast<double>(static_cast<float>(a[lane]))));
       ASSERT_TRUE(SameBits(at(Lanes::broadcast(a[lane])), a[lane]));
+      // NaNs keep their payload through min, max and the choices: compare the bits.
+      auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+      ASSERT_EQ(bits(at(Lanes::min(pa, pb))), bits(std::min(a[lane], b[lane])));
+      ASSERT_EQ(bits(at(Lanes::max(pa, pb))), bits(std::max(a[lane], b[lane])));
+      ASSERT_EQ(bits(at(Lanes::replaceNaN(pa, 1.0))), bits(std::isnan(a[lane]) ? 1.0 : a[lane]));
+      ASSERT_EQ(bits(Lanes::selectGreater(a[lane], b[lane], a[lane], b[lane])), bits(a[lane] > b[lane] ? a[lane] : b[lane]));
     }
+    ASSERT_EQ(Lanes::sameBits(pa, pb), SameBitsExactly(a[0], b[0]) && SameBitsExactly(a[1], b[1]));
+    ASSERT_EQ(Lanes::sameBits(pa, pa), true);
+    ASSERT_EQ(Lanes::anyBitSet(Lanes::unionOfBits(Lanes::differingBits(pa, pb), Lanes::differingBits(pa, pa))),
+              !(SameBitsExactly(a[0], b[0]) && SameBitsExactly(a[1], b[1])));
+    ASSERT_EQ(Lanes::magnitudesAtMost(pa, 1e10), std::fabs(a[0]) <= 1e10 && std::fabs(a[1]) <= 1e10);
+  }
+}
+
+// The clipper's limits and scales on pairs are the scalar clipper's, NaN and the limits included.
+TYPED_TEST(LaneForm, ClipperPairMatchesTheScalarClipper)
+{
+  using Lanes = TypeParam;
+  std::vector<double> inputs = ShaperInputs();
+  for (const double v : {1.0, -1.0, std::nextafter(1.0, 2.0), std::nextafter(-1.0, -2.0), 0.706825181105366, -0.706825181105366})
+    inputs.push_back(v);
+  for (size_t i = 0; i + 1 < inputs.size(); i += 2)
+  {
+    const double l = inputs[i] * 1e-2, r = inputs[i + 1];
+    const auto angle = clipAngle<Lanes>(Lanes::make(l, r));
+    ASSERT_TRUE(SameBitsExactly(Lanes::left(angle), clipAngle(l))) << l;
+    ASSERT_TRUE(SameBitsExactly(Lanes::right(angle), clipAngle(r))) << r;
+    const auto clipped = clipFromSine<Lanes>(Lanes::make(l, r));
+    ASSERT_TRUE(SameBitsExactly(Lanes::left(clipped), clipFromSine(l))) << l;
+    ASSERT_TRUE(SameBitsExactly(Lanes::right(clipped), clipFromSine(r))) << r;
+  }
+}
+
+// The envelope and needle steps of the steady road, which form both candidates before they
+// choose, are the plain steps of the blocks.
+TEST(FastForms, ChoosingStepsAreThePlainSteps)
+{
+  const std::vector<double> values = ShaperInputs();
+  std::mt19937_64 rng(5);
+  const double coefficients[] = {0.0, 0.5, 0.9793314582608171, 0.9997, 1.0, std::numeric_limits<double>::quiet_NaN()};
+  for (size_t i = 0; i < values.size(); ++i)
+  {
+    const double state = i % 7 == 0 ? values[(i + 1) % values.size()] : std::fabs(values[i]);
+    const double in = i % 11 == 0 ? state : values[rng() % values.size()];
+    const double a = coefficients[rng() % std::size(coefficients)], r = coefficients[rng() % std::size(coefficients)];
+    ASSERT_TRUE(SameBitsExactly(block_detail::nextEnvelope(state, std::fabs(in), a, r),
+                                compressor::nextEnvelope(state, std::fabs(in), a, r)))
+        << state << " " << in;
+    ASSERT_TRUE(SameBitsExactly(block_detail::nextNeedleLevel(state, in, a), VUClass::nextLevel(state, in, a)))
+        << state << " " << in;
   }
 }
 
