@@ -39,6 +39,11 @@ public:
       result of the step that met it is passed on as it is. */
   [[gnu::always_inline]] void restartNonFinite() { Lanes::zeroUnlessBothFinite(s1, s2); }
 
+  /** True while both states of both sections are finite. A state that is not finite stays so
+      at every later step (the coefficients and inputs being what they may be), so after steps
+      without restarts, finite states tell that no restart would have done anything. */
+  bool statesFinite() const { return Lanes::allFinite(s1, s2); }
+
   void store() const
   {
     mLeft.state1 = Lanes::left(s1);

@@ -64,6 +64,12 @@ struct ScalarLanes
     return {static_cast<double>(static_cast<float>(p.l)), static_cast<double>(static_cast<float>(p.r))};
   }
 
+  /** True when every lane of a and b is finite. */
+  static bool allFinite(Pair a, Pair b)
+  {
+    return std::isfinite(a.l) && std::isfinite(a.r) && std::isfinite(b.l) && std::isfinite(b.r);
+  }
+
   /** In each lane where a or b is not finite, both become +0.0 there. */
   static void zeroUnlessBothFinite(Pair& a, Pair& b)
   {
@@ -135,6 +141,15 @@ struct Sse2Lanes
   }
 
   static Pair roundToFloat(Pair p) { return {_mm_cvtps_pd(_mm_cvtpd_ps(p.v))}; }
+
+  static bool allFinite(Pair a, Pair b)
+  {
+    const __m128d magnitude = _mm_set1_pd(-0.0);
+    const __m128d inf = _mm_set1_pd(std::numeric_limits<double>::infinity());
+    const __m128d finite = _mm_and_pd(_mm_cmplt_pd(_mm_andnot_pd(magnitude, a.v), inf),
+                                      _mm_cmplt_pd(_mm_andnot_pd(magnitude, b.v), inf));
+    return _mm_movemask_pd(finite) == 3;
+  }
 
   static void zeroUnlessBothFinite(Pair& a, Pair& b)
   {

@@ -140,6 +140,13 @@ inline void refreshSettings(StageParts& s, const StageCopies& copies)
   return Lanes::selectGreater(level, envelope, d * attackCoef + level, d * releaseCoef + level);
 }
 
+/** compressor::stereoLevel of a pair, the larger signed lane chosen without a branch. */
+[[gnu::always_inline]] inline double stereoLevel(Pair y)
+{
+  const double left = Lanes::left(y), right = Lanes::right(y);
+  return std::fabs(Lanes::selectGreater(right, left, right, left));
+}
+
 /** VUClass::nextLevel likewise: both targets, both steps, then the choice. */
 [[gnu::always_inline]] inline double nextNeedleLevel(double level, double in, double c)
 {

@@ -22,27 +22,68 @@
 
 namespace varnel::block_detail
 {
+// The detector high-passes restart a state that is no longer finite (BiquadPair::
+// restartNonFinite). Such a state stays non-finite at every later step, so a chunk is first
+// stepped without the restarts, which are on the recurrence's chain: when its last states are
+// finite, no restart would have done anything; otherwise the chunk's high-pass steps are made
+// again from the states before it, with the restarts.
+
 /** The high-pass of a stage without a character: its only step, run beside another loop. */
 class HighpassBeside
 {
 public:
-  HighpassBeside(Biquad* sections, const double* keyL, const double* keyR, double inputGain)
-  : mHighpass(sections[0], sections[1]), mKeyL(keyL), mKeyR(keyR), mInputGain(Lanes::broadcast(inputGain))
+  HighpassBeside(Biquad* sections, const double* keyL, const double* keyR, double inputGain, int n)
+  : mSections(sections), mHighpass(sections[0], sections[1]), mKeyL(keyL), mKeyR(keyR),
+    mInputGain(Lanes::broadcast(inputGain)), mN(n)
   {
   }
-  [[gnu::always_inline]] void step(int i)
+  [[gnu::always_inline]] void step(int i) { mHighpass.process(Lanes::mul(Lanes::make(mKeyL[i], mKeyR[i]), mInputGain)); }
+  [[gnu::always_inline]] void finish()
   {
-    mHighpass.process(Lanes::mul(Lanes::make(mKeyL[i], mKeyR[i]), mInputGain));
-    mHighpass.restartNonFinite();
+    if (mHighpass.statesFinite())
+    {
+      mHighpass.store();
+      return;
+    }
+    BiquadPair<Lanes> highpass(mSections[0], mSections[1]);
+    for (int i = 0; i < mN; ++i)
+    {
+      highpass.process(Lanes::mul(Lanes::make(mKeyL[i], mKeyR[i]), mInputGain));
+      highpass.restartNonFinite();
+    }
+    highpass.store();
   }
-  [[gnu::always_inline]] void finish() { mHighpass.store(); }
 
 private:
+  Biquad* mSections;
   BiquadPair<Lanes> mHighpass;
   const double* mKeyL;
   const double* mKeyR;
   Pair mInputGain;
+  int mN;
 };
+
+/** The high-pass of a stage with a character and the first curve step of its chain (none for
+    a chain of one step: the last pass makes it). Gives false, storing nothing, when restarts
+    were left out and a state is no longer finite. */
+template <bool withRestarts, class Mode, class... Beside>
+[[gnu::always_inline]] inline bool highpassAndFirstStep(StageParts& s, const StageCopies& c, const double* keyL,
+                                                        const double* keyR, int n, Pair* v, Beside&... beside)
+{
+  constexpr const CharacterMode& mode = Mode::row;
+  BiquadPair<Lanes> highpass(s.highpass[0], s.highpass[1]);
+  const Pair inputGain = Lanes::broadcast(c.inputGain);
+  for (int i = 0; i < n; ++i)
+  {
+    const Pair h = highpass.process(Lanes::mul(Lanes::make(keyL[i], keyR[i]), inputGain));
+    if constexpr (withRestarts) highpass.restartNonFinite();
+    v[i] = mode.chainLength == 1 ? h : shapeStep<Lanes>(mode.chain[0], h);
+    (beside.step(i), ...);
+  }
+  if (!withRestarts && !highpass.statesFinite()) return false;
+  highpass.store();
+  return true;
+}
 
 /** Detector steps of a stage with a character, up to the envelope: high-pass, chain,
     band-pass, detector gain and envelope step. A curve step is a long chain of dependent
@@ -56,19 +97,9 @@ template <class Mode, class... Beside>
   constexpr const CharacterMode& mode = Mode::row;
   constexpr int last = mode.chainLength - 1;
   Pair v[kChunk];
-  {
-    BiquadPair<Lanes> highpass(s.highpass[0], s.highpass[1]);
-    const Pair inputGain = Lanes::broadcast(c.inputGain);
-    for (int i = 0; i < n; ++i)
-    {
-      const Pair h = highpass.process(Lanes::mul(Lanes::make(keyL[i], keyR[i]), inputGain));
-      highpass.restartNonFinite();
-      v[i] = last == 0 ? h : shapeStep<Lanes>(mode.chain[0], h);
-      (beside.step(i), ...);
-    }
-    highpass.store();
-    (beside.finish(), ...);
-  }
+  if (!highpassAndFirstStep<false, Mode>(s, c, keyL, keyR, n, v, beside...))
+    highpassAndFirstStep<true, Mode>(s, c, keyL, keyR, n, v);
+  (beside.finish(), ...);
   if constexpr (last == 2)
     for (int i = 0; i < n; ++i) v[i] = shapeStep<Lanes>(mode.chain[1], v[i]);
   BiquadPair<Lanes> bandpass(s.bandpass[0], s.bandpass[1]);
@@ -78,7 +109,7 @@ template <class Mode, class... Beside>
   {
     Pair y = bandpass.process(shapeStep<Lanes>(mode.chain[last], v[i]));
     if constexpr (mode.detectorGain != 1.0) y = Lanes::mul(y, Lanes::broadcast(mode.detectorGain));
-    e = nextEnvelope(e, compressor::stereoLevel(Lanes::left(y), Lanes::right(y)), attack, release);
+    e = nextEnvelope(e, stereoLevel(y), attack, release);
     envelope[i] = e;
   }
   s.comp.envelope = e;
@@ -148,10 +179,10 @@ public:
       intExtOutR = intOutR;
       clipAndDecimate(intExtOutL, intExtOutR);
       // Both high-passes of stages without a character go beside the DC blocker.
-      HighpassBeside intExtHighpass(p.detectorHighpassIntExt, keyL, keyR, c.intExtStage.inputGain);
+      HighpassBeside intExtHighpass(p.detectorHighpassIntExt, keyL, keyR, c.intExtStage.inputGain, n);
       if (intMode == kModeNone)
       {
-        HighpassBeside intHighpass(p.detectorHighpassInt, f.xL, f.xR, c.intStage.inputGain);
+        HighpassBeside intHighpass(p.detectorHighpassInt, f.xL, f.xR, c.intStage.inputGain, n);
         outputs(nullptr, nullptr, intHighpass, intExtHighpass);
       }
       else
@@ -161,7 +192,7 @@ public:
 
     if (intMode == kModeNone)
     {
-      HighpassBeside intHighpass(p.detectorHighpassInt, f.xL, f.xR, c.intStage.inputGain);
+      HighpassBeside intHighpass(p.detectorHighpassInt, f.xL, f.xR, c.intStage.inputGain, n);
       withModeConstant(intExtMode, [&](auto mode) {
         detectorToEnvelope<decltype(mode)>(intExtParts, c.intExtStage, keyL, keyR, n, envelope, intHighpass);
       });
