@@ -52,6 +52,17 @@ struct ScalarLanes
   /** v in each lane that holds a NaN, a elsewhere. */
   static Pair replaceNaN(Pair a, double v) { return {std::isnan(a.l) ? v : a.l, std::isnan(a.r) ? v : a.r}; }
 
+  /** Comparison masks (all bits set where true, false for a NaN), their conjunction, and the
+      choice by mask. */
+  static Pair less(Pair a, Pair b) { return {mask(a.l < b.l), mask(a.r < b.r)}; }
+  static Pair both(Pair a, Pair b) { return {fromBits(bits(a.l) & bits(b.l)), fromBits(bits(a.r) & bits(b.r))}; }
+  static Pair select(Pair m, Pair ifSet, Pair otherwise)
+  {
+    return {fromBits((bits(m.l) & bits(ifSet.l)) | (~bits(m.l) & bits(otherwise.l))),
+            fromBits((bits(m.r) & bits(ifSet.r)) | (~bits(m.r) & bits(otherwise.r)))};
+  }
+  static Pair maskOf(bool condition) { return {mask(condition), mask(condition)}; }
+
   /** a > b ? ifGreater : otherwise, for single doubles (false for a NaN). */
   static double selectGreater(double a, double b, double ifGreater, double otherwise)
   {
@@ -84,6 +95,7 @@ struct ScalarLanes
 private:
   static uint64_t bits(double v) { return std::bit_cast<uint64_t>(v); }
   static double fromBits(uint64_t v) { return std::bit_cast<double>(v); }
+  static double mask(bool condition) { return fromBits(uint64_t{0} - static_cast<uint64_t>(condition)); }
 };
 
 #if VARNEL_HAVE_SSE2_LANES
@@ -131,6 +143,14 @@ struct Sse2Lanes
     const __m128d nan = _mm_cmpunord_pd(a.v, a.v);
     return {_mm_or_pd(_mm_and_pd(nan, _mm_set1_pd(v)), _mm_andnot_pd(nan, a.v))};
   }
+
+  static Pair less(Pair a, Pair b) { return {_mm_cmplt_pd(a.v, b.v)}; }
+  static Pair both(Pair a, Pair b) { return {_mm_and_pd(a.v, b.v)}; }
+  static Pair select(Pair m, Pair ifSet, Pair otherwise)
+  {
+    return {_mm_or_pd(_mm_and_pd(m.v, ifSet.v), _mm_andnot_pd(m.v, otherwise.v))};
+  }
+  static Pair maskOf(bool condition) { return {_mm_castsi128_pd(_mm_set1_epi32(-static_cast<int>(condition)))}; }
 
   /** A choice by mask, without a branch: the comparisons of a detector or a needle that follows
       a signal flip unpredictably. */

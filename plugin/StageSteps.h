@@ -162,6 +162,36 @@ inline double envelopeDb(double envelope)
   return Math::log(std::fabs(envelope)) * kNepersToDb;
 }
 
+/** The envelope at or below which the gain computer gives +0.0: its level in dB, d, lies at
+    least 1 dB below where the curve starts to act (the knee's start, or the threshold without a
+    knee), so the knee's test fails and (threshold - d) x slope is not below 0. d is formed from
+    log, whose error (under one unit in the last place) is far below that 1 dB, so whatever
+    value log gives for such an envelope, the result is the same +0.0. -1 (no envelope) while
+    the curve's numbers leave room for doubt: a NaN, or a slope below 0 that would turn the sign. */
+template <class Math>
+inline double quietEnvelope(const GainCurve& curve)
+{
+  if (!(curve.slope >= 0.0)) return -1.0;
+  const double startDb = curve.kneeWidthDb > 0.0 ? curve.kneeStartDb : curve.thresholdDb;
+  if (!std::isfinite(startDb) || startDb > curve.thresholdDb) return -1.0;
+  return Math::exp((startDb - 1.0) / kNepersToDb);
+}
+
+/** GainCurve::gainChange on two levels at once, both results formed and the one chosen by mask:
+    the knee's test flips unpredictably while a detector follows a signal near the knee. */
+[[gnu::always_inline]] inline Pair curveGainChanges(const GainCurve& curve, Pair d)
+{
+  const Pair kneeStart = Lanes::broadcast(curve.kneeStartDb), slope = Lanes::broadcast(curve.slope);
+  const Pair inKnee = Lanes::both(Lanes::maskOf(curve.kneeWidthDb > 0.0),
+                                  Lanes::both(Lanes::less(kneeStart, d), Lanes::less(d, Lanes::broadcast(curve.kneeEndDb))));
+  const Pair kneeSlope = Lanes::mul(
+      slope, Lanes::mul(Lanes::div(Lanes::sub(d, kneeStart), Lanes::broadcast(curve.kneeWidthDb)), Lanes::broadcast(0.5)));
+  const Pair knee = Lanes::mul(Lanes::sub(kneeStart, d), kneeSlope);
+  const Pair g = Lanes::mul(Lanes::sub(Lanes::broadcast(curve.thresholdDb), d), slope);
+  const Pair hard = Lanes::select(Lanes::less(g, Lanes::broadcast(0.0)), g, Lanes::broadcast(0.0));
+  return Lanes::select(inKnee, knee, hard);
+}
+
 /** exp(gainChange x ln(10) / 20); a zero gain change (of either sign) is exactly 1. */
 template <class Math>
 inline double gainFactor(double gainChangeDb)

@@ -11,6 +11,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 
 #include "BiquadPair.h"
@@ -100,14 +101,14 @@ template <class Mode, class... Beside>
   if (!highpassAndFirstStep<false, Mode>(s, c, keyL, keyR, n, v, beside...))
     highpassAndFirstStep<true, Mode>(s, c, keyL, keyR, n, v);
   (beside.finish(), ...);
-  if constexpr (last == 2)
-    for (int i = 0; i < n; ++i) v[i] = shapeStep<Lanes>(mode.chain[1], v[i]);
+  for (int k = 1; k <= last; ++k)
+    for (int i = 0; i < n; ++i) v[i] = shapeStep<Lanes>(mode.chain[k], v[i]);
   BiquadPair<Lanes> bandpass(s.bandpass[0], s.bandpass[1]);
   const double attack = s.comp.attackCoef, release = s.comp.releaseCoef;
   double e = s.comp.envelope;
   for (int i = 0; i < n; ++i)
   {
-    Pair y = bandpass.process(shapeStep<Lanes>(mode.chain[last], v[i]));
+    Pair y = bandpass.process(last == 0 ? shapeStep<Lanes>(mode.chain[0], v[i]) : v[i]);
     if constexpr (mode.detectorGain != 1.0) y = Lanes::mul(y, Lanes::broadcast(mode.detectorGain));
     e = nextEnvelope(e, stereoLevel(y), attack, release);
     envelope[i] = e;
@@ -116,14 +117,25 @@ template <class Mode, class... Beside>
   bandpass.store();
 }
 
-/** The gain computer over the envelopes of a chunk; the compressor keeps the last result. */
+/** The gain computer over the envelopes of a chunk; the compressor keeps the last result. An
+    envelope at or below the curve's quiet envelope gives its +0.0 without the log. */
 template <class Math>
 inline void gainChanges(compressor& comp, const double* envelope, int n, double* gainChange)
 {
   assumeSamples(n);
   const GainCurve curve = comp.curve();
-  double slopeLeft;
-  for (int i = 0; i < n; ++i) gainChange[i] = curve.gainChange(envelopeDb<Math>(envelope[i]), slopeLeft);
+  const double quiet = quietEnvelope<Math>(curve);
+  // A quiet envelope stands for a level of -infinity, where the curve gives +0.0 too.
+  double d[kChunk + 1];
+  for (int i = 0; i < n; ++i)
+    d[i] = envelope[i] <= quiet ? -std::numeric_limits<double>::infinity() : envelopeDb<Math>(envelope[i]);
+  d[n] = d[n - 1];
+  for (int i = 0; i < n; i += 2)
+  {
+    const Pair g = curveGainChanges(curve, Lanes::make(d[i], d[i + 1]));
+    gainChange[i] = Lanes::left(g);
+    if (i + 1 < n) gainChange[i + 1] = Lanes::right(g);
+  }
   comp.gainReductionDb = gainChange[n - 1];
 }
 

@@ -173,6 +173,10 @@ TYPED_TEST(LaneForm, ArithmeticIsTheScalarArithmetic)
       ASSERT_EQ(bits(at(Lanes::max(pa, pb))), bits(std::max(a[lane], b[lane])));
       ASSERT_EQ(bits(at(Lanes::replaceNaN(pa, 1.0))), bits(std::isnan(a[lane]) ? 1.0 : a[lane]));
       ASSERT_EQ(bits(Lanes::selectGreater(a[lane], b[lane], a[lane], b[lane])), bits(a[lane] > b[lane] ? a[lane] : b[lane]));
+      const auto lessMask = Lanes::less(pa, pb);
+      ASSERT_EQ(bits(at(Lanes::select(lessMask, pa, pb))), bits(a[lane] < b[lane] ? a[lane] : b[lane]));
+      ASSERT_EQ(bits(at(Lanes::select(Lanes::both(lessMask, Lanes::maskOf(lane == 0)), pa, pb))),
+                bits(a[lane] < b[lane] && lane == 0 ? a[lane] : b[lane]));
     }
     ASSERT_EQ(Lanes::sameBits(pa, pb), SameBitsExactly(a[0], b[0]) && SameBitsExactly(a[1], b[1]));
     ASSERT_EQ(Lanes::sameBits(pa, pa), true);
@@ -234,4 +238,70 @@ TEST(FastForms, CachesGiveTheComputedValues)
       ASSERT_TRUE(SameBits(coefficient.get(v, rate), std::pow(0.01, 1.0 / ((v * rate) * 0.001)))) << v << " " << rate;
       ASSERT_TRUE(SameBits(slope.get(v), 1.0 - 1.0 / v)) << v;
     }
+}
+
+// Envelopes at or below the quiet envelope give the plain gain computer's +0.0: across ratios,
+// thresholds and knees, right at the bound, just above it, far below it, at 0 and subnormal.
+TEST(FastForms, QuietEnvelopesGiveNoGainChange)
+{
+  std::mt19937_64 rng(6);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  int belowSeen = 0;
+  for (int k = 0; k < 4000; ++k)
+  {
+    compressor c;
+    c.ratio = k % 10 == 0 ? 1.0 : 1.0 + 19.0 * unit(rng);
+    c.thresholdDb = k % 7 == 0 ? 0.0 : -50.0 * unit(rng);
+    c.kneeFactor = k % 3 == 0 ? 0.0 : unit(rng);
+    c.kneeWidthDb = (-c.thresholdDb) * c.kneeFactor;
+    c.kneeStartDb = c.thresholdDb - c.kneeWidthDb * 0.5;
+    c.kneeEndDb = c.kneeWidthDb * 0.5 + c.thresholdDb;
+    const GainCurve curve = c.curve();
+    const double quiet = block_detail::quietEnvelope<LibraryMath>(curve);
+    ASSERT_GT(quiet, 0.0);
+    const double envelopes[] = {quiet, std::nextafter(quiet, 0.0), std::nextafter(quiet, 1.0), quiet * 1.1,
+                                quiet * unit(rng), 0.0, 5e-324, quiet * 1e-200, quiet * 1.2589};
+    for (const double e : envelopes)
+    {
+      double slope;
+      const double plain = curve.gainChange(std::log(std::fabs(e)) * kNepersToDb, slope);
+      if (e <= quiet)
+      {
+        ++belowSeen;
+        ASSERT_TRUE(SameBitsExactly(plain, 0.0)) << "envelope " << e << " ratio " << c.ratio << " threshold " << c.thresholdDb;
+      }
+    }
+  }
+  EXPECT_GT(belowSeen, 20000);
+}
+
+// The gain computer on pairs of levels is the scalar one in each lane: inside and outside the
+// knee, at its bounds, without a knee, at ratio 1 and for levels that are not finite.
+TEST(FastForms, PairedGainComputerIsTheScalarOne)
+{
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  for (int k = 0; k < 3000; ++k)
+  {
+    compressor c;
+    c.ratio = k % 10 == 0 ? 1.0 : 1.0 + 19.0 * unit(rng);
+    c.thresholdDb = k % 7 == 0 ? 0.0 : -50.0 * unit(rng);
+    c.kneeFactor = k % 3 == 0 ? 0.0 : unit(rng);
+    c.kneeWidthDb = (-c.thresholdDb) * c.kneeFactor;
+    c.kneeStartDb = c.thresholdDb - c.kneeWidthDb * 0.5;
+    c.kneeEndDb = c.kneeWidthDb * 0.5 + c.thresholdDb;
+    const GainCurve curve = c.curve();
+    const double levels[] = {curve.kneeStartDb, curve.kneeEndDb, curve.thresholdDb, std::nextafter(curve.kneeStartDb, 1.0),
+                             std::nextafter(curve.kneeEndDb, -100.0), -inf, inf, nan, 0.0, -0.0, 30.0 * unit(rng),
+                             -80.0 * unit(rng), curve.kneeStartDb + unit(rng) * curve.kneeWidthDb};
+    for (const double a : levels)
+    {
+      const double b = levels[rng() % std::size(levels)];
+      const auto g = block_detail::curveGainChanges(curve, NativeLanes::make(a, b));
+      double slope;
+      ASSERT_TRUE(SameBitsExactly(NativeLanes::left(g), curve.gainChange(a, slope))) << a;
+      ASSERT_TRUE(SameBitsExactly(NativeLanes::right(g), curve.gainChange(b, slope))) << b;
+    }
+  }
 }
