@@ -12,7 +12,7 @@
 #include "ShapingCurves.h"
 #include "WideCurves.h"
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__x86_64__)
 #include <emmintrin.h>
 #define VARNEL_HAVE_SSE2_LANES 1
 #endif
@@ -200,8 +200,10 @@ struct Sse2Lanes
     const __m128i side = _mm_and_si128(_mm_shuffle_epi32(_mm_srai_epi32(_mm_castpd_si128(x.v), 31), 0xfd),
                                        _mm_set1_epi32(WideCurves::kSetSide));
     const __m128i at = _mm_add_epi32(index, side);
-    const double* left = row + _mm_cvtsi128_si32(at);
-    const double* right = row + _mm_cvtsi128_si32(_mm_shuffle_epi32(at, 1));
+    // Both indices (0 to 399) in one move: the low and the high half of the low 64 bits.
+    const uint64_t both = static_cast<uint64_t>(_mm_cvtsi128_si64(at));
+    const double* left = row + static_cast<uint32_t>(both);
+    const double* right = row + (both >> 32);
     const __m128d lower = _mm_loadh_pd(_mm_load_sd(left), right);
     const __m128d upper = _mm_loadh_pd(_mm_load_sd(left + 1), right + 1);
     const __m128d f = _mm_andnot_pd(_mm_castsi128_pd(_mm_shuffle_epi32(beyond, 0x50)),
