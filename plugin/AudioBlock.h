@@ -9,6 +9,7 @@
 #include "AudioPathState.h"
 #include "ChangingChunk.h"
 #include "Chunk.h"
+#include "CopyReads.h"
 #include "SectionTuning.h"
 #include "StageSteps.h"
 #include "SteadyChunk.h"
@@ -75,21 +76,6 @@ public:
   }
 
 private:
-  [[gnu::always_inline]] SampleCopies readCopies() const
-  {
-    SampleCopies c;
-    c.intStage = readStageCopies(p.vcaCodeInt, p.fetCodeInt, p.optoCodeInt, p.inputGainInt, p.ratioInt, p.attackMsInt,
-                                 p.releaseMsInt, p.thresholdMapInt, p.mixInt, p.makeUpGainInt);
-    c.external = p.externalSidechainOn.load(relaxed) != 0;
-    c.intExtStage = readStageCopies(p.vcaCodeIntExt, p.fetCodeIntExt, p.optoCodeIntExt, p.inputGainIntExt, p.ratioIntExt,
-                                    p.attackMsIntExt, p.releaseMsIntExt, p.thresholdMapIntExt, p.mixIntExt,
-                                    p.makeUpGainIntExt);
-    // The handler stores 2.0 (one zero phase per sample) or 0.0.
-    c.oversampled = p.oversamplingFactor.load(relaxed) == 2.0;
-    c.power = p.powerOn.load(relaxed);
-    return c;
-  }
-
   void chunk(ChunkFrame& f)
   {
     const int n = f.n;
@@ -101,26 +87,26 @@ private:
     SampleCopies copies[kChunk];
     const SampleCopies last = state.lastCopies;
     bool steady = state.settled && last.power == 1;
-    int i = 0;
+    int read = 0;
     if (steady)
     {
       const CopiesDigest digest = digestOf(last);
-      for (; i < n; ++i)
+      for (; read < n; ++read)
       {
-        probe.beforeSample(f.start + i);
+        probe.beforeSample(f.start + read);
         if (!copiesReadAs(p, digest)) break;
       }
-      if (i < n)
+      if (read < n)
       {
         steady = false;
-        for (int k = 0; k < i; ++k) copies[k] = last;
-        copies[i++] = readCopies();
+        for (int k = 0; k < read; ++k) copies[k] = last;
+        copies[read++] = readSampleCopies(p);
       }
     }
-    for (; i < n; ++i)
+    for (; read < n; ++read)
     {
-      probe.beforeSample(f.start + i);
-      copies[i] = readCopies();
+      probe.beforeSample(f.start + read);
+      copies[read] = readSampleCopies(p);
     }
 
     // The offset, flipped at every sample.

@@ -18,7 +18,11 @@ inline constexpr int32_t kModeNone = 0;
 /** +12 dB on the Opto curve's result. */
 inline constexpr double kOptoGain = 3.9810717055349722;
 
-/** The knee factor's range: the result at ratio 1 and at ratio 20. */
+/** The ratios at which a stage's knee map gives the ends of its mode's knee range. */
+inline constexpr double kKneeLowRatio = 1.0;
+inline constexpr double kKneeHighRatio = 20.0;
+
+/** The knee factor's range: the result at kKneeLowRatio and at kKneeHighRatio. */
 struct KneeRange
 {
   double outMin;

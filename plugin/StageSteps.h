@@ -1,7 +1,7 @@
 #pragma once
 // The pieces of a compressor stage's step that both roads of a chunk share (AudioBlock.h): the
-// copies a stage reads, its members, the knee map fill, the settings refresh, the gain and
-// needle factors and the stage outputs.
+// stage's members, the knee map fill, the settings refresh, the envelope, gain computer, gain
+// and needle steps and the stage outputs.
 #include <atomic>
 #include <bit>
 #include <cmath>
@@ -13,7 +13,6 @@
 #include "Compressor.h"
 #include "PairedLanes.h"
 #include "RangeMap.h"
-#include "VARNEL.h"
 
 namespace varnel
 {
@@ -24,68 +23,6 @@ namespace block_detail
 {
 using Lanes = NativeLanes;
 using Pair = Lanes::Pair;
-
-/** Reads a stage's copies, each once. */
-[[gnu::always_inline]] inline StageCopies readStageCopies(const std::atomic<int32_t>& vca, const std::atomic<int32_t>& fet,
-                                                          const std::atomic<int32_t>& opto,
-                                                          const std::atomic<double>& inputGain,
-                                                          const std::atomic<double>& ratio,
-                                                          const std::atomic<double>& attackMs,
-                                                          const std::atomic<double>& releaseMs, const RangeMap& threshold,
-                                                          const std::atomic<double>& mix, const std::atomic<double>& makeUp)
-{
-  StageCopies c;
-  c.mode = vca.load(relaxed) + fet.load(relaxed) + opto.load(relaxed);
-  if (!findMode(c.mode)) c.mode = kModeNone;
-  c.inputGain = inputGain.load(relaxed);
-  c.ratio = ratio.load(relaxed);
-  c.attackMs = attackMs.load(relaxed);
-  c.releaseMs = releaseMs.load(relaxed);
-  c.thresholdDb = threshold.result();
-  c.mix = mix.load(relaxed);
-  c.makeUp = makeUp.load(relaxed);
-  return c;
-}
-
-/** The copies of a sample in the form they are read (the bits of each double, the sums of the
-    codes, the flags as stored), for telling whether a later sample reads the same. A value
-    that the handler cannot store then only counts as a change. */
-struct CopiesDigest
-{
-  uint64_t doubles[15];
-  int32_t integers[4];
-};
-
-/** The digest that the plug-in's copies give while they read as c. */
-inline CopiesDigest digestOf(const SampleCopies& c)
-{
-  auto b = [](double v) { return std::bit_cast<uint64_t>(v); };
-  const StageCopies& s = c.intStage;
-  const StageCopies& t = c.intExtStage;
-  return {{b(s.inputGain), b(s.ratio), b(s.attackMs), b(s.releaseMs), b(s.thresholdDb), b(s.mix), b(s.makeUp),
-           b(t.inputGain), b(t.ratio), b(t.attackMs), b(t.releaseMs), b(t.thresholdDb), b(t.mix), b(t.makeUp),
-           b(c.oversampled ? 2.0 : 0.0)},
-          {s.mode, t.mode, c.external, c.power}};
-}
-
-/** True when the copies read now, each once, are those of the digest. */
-[[gnu::always_inline]] inline bool copiesReadAs(const VARNEL& p, const CopiesDigest& digest)
-{
-  auto differ = [](const std::atomic<double>& a, uint64_t bits) { return std::bit_cast<uint64_t>(a.load(relaxed)) ^ bits; };
-  const uint64_t* d = digest.doubles;
-  const uint64_t doubles =
-      differ(p.inputGainInt, d[0]) | differ(p.ratioInt, d[1]) | differ(p.attackMsInt, d[2]) |
-      differ(p.releaseMsInt, d[3]) | differ(p.thresholdMapInt.outValue, d[4]) | differ(p.mixInt, d[5]) |
-      differ(p.makeUpGainInt, d[6]) | differ(p.inputGainIntExt, d[7]) | differ(p.ratioIntExt, d[8]) |
-      differ(p.attackMsIntExt, d[9]) | differ(p.releaseMsIntExt, d[10]) | differ(p.thresholdMapIntExt.outValue, d[11]) |
-      differ(p.mixIntExt, d[12]) | differ(p.makeUpGainIntExt, d[13]) | differ(p.oversamplingFactor, d[14]);
-  const int32_t* n = digest.integers;
-  const int32_t integers =
-      ((p.vcaCodeInt.load(relaxed) + p.fetCodeInt.load(relaxed) + p.optoCodeInt.load(relaxed)) ^ n[0]) |
-      ((p.vcaCodeIntExt.load(relaxed) + p.fetCodeIntExt.load(relaxed) + p.optoCodeIntExt.load(relaxed)) ^ n[1]) |
-      (p.externalSidechainOn.load(relaxed) ^ n[2]) | (p.powerOn.load(relaxed) ^ n[3]);
-  return (doubles | static_cast<uint32_t>(integers)) == 0;
-}
 
 /** The members of one stage's detector. */
 struct StageParts
@@ -104,10 +41,10 @@ struct StageParts
 inline void fillKneeMap(RangeMap& map, double ratio, const KneeRange& knee)
 {
   if (std::bit_cast<uint64_t>(map.inValue.load(relaxed)) == std::bit_cast<uint64_t>(ratio) &&
-      map.inMin.load(relaxed) == 1.0 && map.inMax.load(relaxed) == 20.0 && map.outMin.load(relaxed) == knee.outMin &&
-      map.outMax.load(relaxed) == knee.outMax)
+      map.inMin.load(relaxed) == kKneeLowRatio && map.inMax.load(relaxed) == kKneeHighRatio &&
+      map.outMin.load(relaxed) == knee.outMin && map.outMax.load(relaxed) == knee.outMax)
     return;
-  map.fill(ratio, 1.0, 20.0, knee.outMin, knee.outMax);
+  map.fill(ratio, kKneeLowRatio, kKneeHighRatio, knee.outMin, knee.outMax);
 }
 
 /** The refresh of a compressor's settings from its stage's copies, after the detector step. */
