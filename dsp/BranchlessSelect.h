@@ -11,11 +11,3 @@ inline double selectBranchless(bool condition, double ifTrue, double ifFalse)
   return std::bit_cast<double>((std::bit_cast<std::uint64_t>(ifTrue) & mask) |
                                (std::bit_cast<std::uint64_t>(ifFalse) & ~mask));
 }
-
-template <class T>
-inline const T* selectBranchless(bool condition, const T* ifTrue, const T* ifFalse)
-{
-  const std::uintptr_t mask = std::uintptr_t{0} - static_cast<std::uintptr_t>(condition);
-  return reinterpret_cast<const T*>((reinterpret_cast<std::uintptr_t>(ifTrue) & mask) |
-                                    (reinterpret_cast<std::uintptr_t>(ifFalse) & ~mask));
-}

@@ -37,10 +37,6 @@ struct ScalarLanes
   static Pair mul(Pair a, Pair b) { return {a.l * b.l, a.r * b.r}; }
   static Pair div(Pair a, Pair b) { return {a.l / b.l, a.r / b.r}; }
 
-  /** The bits in which the lanes of a and b differ, and the union of such bits. */
-  static Pair differingBits(Pair a, Pair b) { return {fromBits(bits(a.l) ^ bits(b.l)), fromBits(bits(a.r) ^ bits(b.r))}; }
-  static Pair unionOfBits(Pair a, Pair b) { return {fromBits(bits(a.l) | bits(b.l)), fromBits(bits(a.r) | bits(b.r))}; }
-  static bool anyBitSet(Pair p) { return (bits(p.l) | bits(p.r)) != 0; }
   /** True when both lanes hold the same bits in a and b. */
   static bool sameBits(Pair a, Pair b) { return ((bits(a.l) ^ bits(b.l)) | (bits(a.r) ^ bits(b.r))) == 0; }
   /** True when |a| <= limit in both lanes (false for a NaN). */
@@ -117,13 +113,6 @@ struct Sse2Lanes
   static Pair mul(Pair a, Pair b) { return {_mm_mul_pd(a.v, b.v)}; }
   static Pair div(Pair a, Pair b) { return {_mm_div_pd(a.v, b.v)}; }
 
-  static Pair differingBits(Pair a, Pair b) { return {_mm_xor_pd(a.v, b.v)}; }
-  static Pair unionOfBits(Pair a, Pair b) { return {_mm_or_pd(a.v, b.v)}; }
-  static bool anyBitSet(Pair p)
-  {
-    const __m128i zero = _mm_cmpeq_epi32(_mm_castpd_si128(p.v), _mm_setzero_si128());
-    return _mm_movemask_epi8(zero) != 0xffff;
-  }
   static bool sameBits(Pair a, Pair b)
   {
     return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_castpd_si128(a.v), _mm_castpd_si128(b.v))) == 0xffff;

@@ -180,8 +180,6 @@ TYPED_TEST(LaneForm, ArithmeticIsTheScalarArithmetic)
     }
     ASSERT_EQ(Lanes::sameBits(pa, pb), SameBitsExactly(a[0], b[0]) && SameBitsExactly(a[1], b[1]));
     ASSERT_EQ(Lanes::sameBits(pa, pa), true);
-    ASSERT_EQ(Lanes::anyBitSet(Lanes::unionOfBits(Lanes::differingBits(pa, pb), Lanes::differingBits(pa, pa))),
-              !(SameBitsExactly(a[0], b[0]) && SameBitsExactly(a[1], b[1])));
     ASSERT_EQ(Lanes::magnitudesAtMost(pa, 1e10), std::fabs(a[0]) <= 1e10 && std::fabs(a[1]) <= 1e10);
   }
 }
