@@ -1,3 +1,3 @@
 // The plug-in bundle's shared object. Everything in it comes from the
-// plug-in's and the platform's libraries; the SDK library supplies the
-// exported entry points.
+// plug-in's and the platform's libraries; the SDK's entry-point objects
+// supply the exported entry points.

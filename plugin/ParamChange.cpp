@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cmath>
 
 #include "CharacterModes.h"
@@ -33,7 +34,11 @@ void VARNEL::OnParamChange(int paramIdx)
   const iplug::IParam& param = *GetParam(paramIdx);
 
   // A host thread and the main thread may convert the same slot at once; whoever finds the value
-  // changed after its store converts again, so the copy ends up following the latest value.
+  // changed after its store converts again, so the copy ends up following the latest value. The
+  // fences order the caller's store to the slot before our stores, and our stores before the
+  // re-read: without the second, x86 may answer the re-read before its store is seen elsewhere,
+  // and two callers both stop with the older value's copy stored last.
+  std::atomic_thread_fence(std::memory_order_seq_cst);
   for (double v = param.Value();; )
   {
     switch (paramIdx)
@@ -80,6 +85,7 @@ void VARNEL::OnParamChange(int paramIdx)
       }
       default: break;
     }
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     const double latest = param.Value();
     if (latest == v) break;
     v = latest;

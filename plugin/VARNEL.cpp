@@ -1,5 +1,7 @@
 #include "VARNEL.h"
 
+#include <algorithm>
+
 #include "Config.h"
 #include "Editor.h"
 #include "mutex.h"
@@ -129,6 +131,14 @@ VARNEL::VARNEL(const iplug::InstanceInfo& info)
 
   mMakeGraphicsFunc = MakeEditorGraphics{this};
   mLayoutFunc = LayoutEditor;
+  // The published needle values, for a host that asks for them.
+  mMeterValuesFunc = [this](double* values, int maxValues) {
+    const double published[2] = {meterValueInt.load(std::memory_order_relaxed),
+                                 meterValueIntExt.load(std::memory_order_relaxed)};
+    const int n = std::min(maxValues, 2);
+    std::copy(published, published + n, values);
+    return n;
+  };
 }
 
 VARNEL::~VARNEL() = default;

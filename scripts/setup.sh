@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsndfile1-dev sox
-  libcairo2-dev libfreetype-dev libx11-dev libstb-dev fonts-roboto-unhinted
+  libcairo2-dev libfontconfig-dev libfreetype-dev libx11-dev libstb-dev fonts-roboto-unhinted
   xvfb xdotool x11-apps
 )
 

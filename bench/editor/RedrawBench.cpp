@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "Config.h"
-#include "HostedInstance.h"
+#include "LinkedInstance.h"
 #include "IGraphicsCairo.h"
 #include "IGraphicsResources.h"
 #include "VARNEL.h"
@@ -19,7 +19,7 @@ struct OpenEditor
   explicit OpenEditor(float scale)
   {
     iplug::SetBundleResourcesPath(BUNDLE_ID, VARNEL_SOURCE_DIR "/Resources");
-    instance = std::make_unique<host::HostedInstance>();
+    instance = std::make_unique<testsupport::LinkedInstance>();
     instance->Initialize(host::Layout::kStereo, 48000.0);
     plug = dynamic_cast<VARNEL*>(instance->Plugin());
     plug->OpenWindow(nullptr);
@@ -29,7 +29,7 @@ struct OpenEditor
   }
   ~OpenEditor() { plug->CloseWindow(); }
 
-  std::unique_ptr<host::HostedInstance> instance;
+  std::unique_ptr<testsupport::LinkedInstance> instance;
   VARNEL* plug = nullptr;
   iplug::igraphics::IGraphicsCairo* ui = nullptr;
 };

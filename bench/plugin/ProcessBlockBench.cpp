@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "AudioBlock.h"
-#include "HostedInstance.h"
 #include "IPlugAAX.h"
 #include "LibraryMath.h"
+#include "LinkedInstance.h"
 #include "OSAA.h"
 #include "ShapingCurves.h"
 #include "VARNEL.h"
@@ -105,7 +105,7 @@ private:
     return input;
   }
 
-  host::HostedInstance mInstance;
+  testsupport::LinkedInstance mInstance;
   const Input& mInput;
   int mNext = 0;
   double* mInputs[4] = {};

@@ -3,13 +3,16 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "AAX_IEffectGUI.h"
 #include "AAX_IEffectParameters.h"
 #include "AAX_StemFormats.h"
+#include "RegularFile.h"
+#include "SharedObjectCheck.h"
 
 namespace host
 {
@@ -18,7 +21,7 @@ namespace fs = std::filesystem;
 namespace
 {
 // A metadata file is a few lines; anything larger is not one.
-constexpr std::streamsize kMaxInfoSize = 64 * 1024;
+constexpr size_t kMaxInfoSize = 64 * 1024;
 
 std::string Trim(const std::string& text)
 {
@@ -52,20 +55,32 @@ bool ReadBundleInfo(const std::string& bundlePath, BundleInfo& info, std::string
     error = "no bundle at " + bundlePath;
     return false;
   }
-  std::ifstream file(infoPath, std::ios::binary);
-  if (!file)
+  const RegularFile file = RegularFile::Open(infoPath.string());
+  if (file.Error() == ENOENT || file.Error() == ENOTDIR)
   {
     error = "not a plug-in bundle (no " + infoPath.string() + ")";
     return false;
   }
-  std::string text(static_cast<size_t>(kMaxInfoSize) + 1, '\0');
-  file.read(text.data(), kMaxInfoSize + 1);
-  if (file.gcount() > kMaxInfoSize)
+  if (!file.IsOpen())
+  {
+    error = file.OtherType() ? infoPath.string() + " is " + file.OtherType() + ", not a metadata file"
+                             : "cannot read " + infoPath.string() + ": " + std::strerror(file.Error());
+    return false;
+  }
+  if (file.Size() > static_cast<uint64_t>(kMaxInfoSize))
   {
     error = infoPath.string() + " is too large to be a bundle's metadata";
     return false;
   }
-  text.resize(static_cast<size_t>(file.gcount()));
+  std::string text(static_cast<size_t>(file.Size()), '\0');
+  const ssize_t got = file.ReadAt(text.data(), text.size(), 0);
+  if (got < 0)
+  {
+    const int readError = errno;
+    error = "cannot read " + infoPath.string() + ": " + std::strerror(readError);
+    return false;
+  }
+  text.resize(static_cast<size_t>(got));
 
   std::istringstream lines(text);
   std::string line;
@@ -104,7 +119,9 @@ std::string DefaultBundlePath()
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   const fs::path dir = ec ? fs::current_path(ec) : exe.parent_path();
-  const fs::path bundle = dir / ".." / "VARNEL.aaxplugin";
+  // The build tree's bundle beside the program's folder, else the installed one.
+  fs::path bundle = dir / ".." / VARNEL_BUNDLE_NAME;
+  if (!fs::is_directory(bundle, ec)) bundle = dir / VARNEL_INSTALLED_BUNDLE_DIR / VARNEL_BUNDLE_NAME;
   const fs::path normal = fs::weakly_canonical(bundle, ec);
   return (ec ? bundle : normal).string();
 }
@@ -122,16 +139,32 @@ std::vector<AssertReport> Bundle::Services::Reports() const
   return mReports;
 }
 
-std::shared_ptr<Bundle> Bundle::Load(const std::string& bundlePath, std::string& error, CodeLifetime lifetime)
+std::shared_ptr<Bundle> Bundle::Load(const std::string& bundlePath, std::string& error)
 {
   // Whatever fails below, the destructor undoes what was done.
   std::shared_ptr<Bundle> bundle(new Bundle);
   if (!ReadBundleInfo(bundlePath, bundle->mInfo, error)) return nullptr;
 
   const fs::path object = fs::path(bundlePath) / "Contents" / bundle->mInfo.executable;
+  // Our own look first: the dynamic loader hangs on a FIFO, faults on a cut file and
+  // words a foreign one as "No such file or directory".
+  {
+    const RegularFile file = RegularFile::Open(object.string());
+    if (!file.IsOpen())
+    {
+      error = file.OtherType() ? object.string() + " is " + file.OtherType() + ", not a shared object"
+                               : "cannot load " + object.string() + ": " + std::strerror(file.Error());
+      return nullptr;
+    }
+    std::string problem;
+    if (!CheckSharedObject(file, problem))
+    {
+      error = object.string() + " " + problem;
+      return nullptr;
+    }
+  }
   dlerror();
-  const int keep = lifetime == CodeLifetime::kUntilExit ? RTLD_NODELETE : 0;
-  bundle->mHandle = dlopen(object.c_str(), RTLD_NOW | RTLD_LOCAL | keep);
+  bundle->mHandle = dlopen(object.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!bundle->mHandle)
   {
     const char* why = dlerror();
@@ -199,8 +232,10 @@ Bundle::~Bundle()
   // The collection holds procedure addresses inside the library: forget them first.
   mEffect = nullptr;
   mCollection.Clear();
+  // Objects of the library that someone still holds keep its code: it is shut down but not unloaded.
+  const bool unload = !mEntry.canUnloadNow || mEntry.canUnloadNow() == AAX_SUCCESS;
   if (mStarted) mEntry.shutdown();
-  if (mHandle) dlclose(mHandle);
+  if (mHandle && unload) dlclose(mHandle);
 }
 
 void* Bundle::CreateObject(AAX_CProcPtrID procID, const char* what, std::string& error) const

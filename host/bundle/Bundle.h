@@ -4,7 +4,9 @@
 // and the description registered into the host's own collection. Objects are
 // created only through the creation procedures that the registration gave.
 // The bundle stays loaded while anything made from it is alive (hold the
-// shared pointer); the last holder shuts the library down and unloads it.
+// shared pointer); the last holder shuts the library down and unloads it,
+// unless the library says that objects it made are still alive (their code
+// then stays mapped).
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -43,25 +45,15 @@ struct AssertReport
 /** Reads <bundlePath>/Contents/Info.txt; false with a message in error if it is missing or unusable. */
 bool ReadBundleInfo(const std::string& bundlePath, BundleInfo& info, std::string& error);
 
-/** The bundle next to a program: <directory of the executable>/../VARNEL.aaxplugin. */
+/** The bundle of a program: <directory of the executable>/../VARNEL.aaxplugin where the build
+    leaves it, else where the install puts it (<prefix>/lib/aax/VARNEL.aaxplugin by default). */
 std::string DefaultBundlePath();
 
 class Bundle
 {
 public:
-  /** How long the shared object's code stays in the process. */
-  enum class CodeLifetime
-  {
-    /** Unloaded with the last holder. */
-    kUntilUnused,
-    /** Shut down with the last holder but kept mapped until the process ends: for a library that may
-        leave callbacks behind in process-wide libraries (an editor's fonts in the drawing library's caches). */
-    kUntilExit
-  };
-
   /** Loads and registers a bundle; null with a message in error when any step fails (nothing stays loaded). */
-  static std::shared_ptr<Bundle> Load(const std::string& bundlePath, std::string& error,
-                                      CodeLifetime lifetime = CodeLifetime::kUntilUnused);
+  static std::shared_ptr<Bundle> Load(const std::string& bundlePath, std::string& error);
 
   ~Bundle();
   Bundle(const Bundle&) = delete;
@@ -73,6 +65,8 @@ public:
   /** The effect registered under the bundle's identifier. */
   const HostEffectDescriptor& Effect() const { return *mEffect; }
   std::vector<AssertReport> AssertReports() const { return mServices.Reports(); }
+  /** The library's own answer (ACFCanUnloadNow): true once no object it made is alive. */
+  bool CanUnloadNow() const { return mEntry.canUnloadNow() == AAX_SUCCESS; }
 
   /** A new instance through the effect's creation procedure; null with a message in error if it fails. */
   std::unique_ptr<AAX_IEffectParameters> CreateEffectParameters(std::string& error) const;

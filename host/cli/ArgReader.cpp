@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Command.h"
+
 namespace cli
 {
 bool ParseNumber(const std::string& text, double& value)
@@ -17,19 +19,32 @@ bool ParseNumber(const std::string& text, double& value)
 
 bool ArgReader::Next()
 {
+  if (mNext < mArgc && !mOptionsEnded && std::string(mArgv[mNext]) == "--")
+  {
+    mOptionsEnded = true;
+    ++mNext;
+  }
   if (mNext >= mArgc) return false;
+  mOperand = mOptionsEnded;
   mArg = mArgv[mNext++];
   return true;
 }
 
-bool ArgReader::Value(std::string& value, std::string& error)
+bool ArgReader::IsOption() const { return !mOperand && mArg.size() > 1 && mArg[0] == '-'; }
+
+std::string ArgReader::Value()
 {
-  if (mNext >= mArgc)
-  {
-    error = mArg + " needs a value";
-    return false;
-  }
-  value = mArgv[mNext++];
-  return true;
+  if (mNext >= mArgc) UsageError(mArg + " needs a value");
+  return mArgv[mNext++];
 }
+
+std::string ArgReader::NonEmptyValue(const char* what)
+{
+  const std::string option = mArg;
+  std::string value = Value();
+  if (value.empty()) UsageError(option + " needs " + what + "; '' names none");
+  return value;
+}
+
+std::string PluginPathValue(ArgReader& args) { return args.NonEmptyValue("the path of a plug-in bundle"); }
 } // namespace cli

@@ -1,6 +1,6 @@
 #pragma once
 // Reading a command's arguments one by one: options, the values that follow
-// them, and numbers written in full.
+// them, operands (everything after "--" is one), and numbers written in full.
 #include <string>
 
 namespace cli
@@ -13,16 +13,25 @@ class ArgReader
 public:
   ArgReader(int argc, char** argv) : mArgc(argc), mArgv(argv) {}
 
-  /** Moves to the next argument; false when none is left. */
+  /** Moves to the next argument; false when none is left. A first "--" is taken as the end of the options. */
   bool Next();
   const std::string& Arg() const { return mArg; }
-  /** Takes the argument after the current option as its value; false with "OPTION needs a value" in error. */
-  bool Value(std::string& value, std::string& error);
+  /** Whether the current argument is an option: it starts with '-', is not "-" alone and comes before "--". */
+  bool IsOption() const;
+  /** Takes the argument after the current option as its value; a usage error "OPTION needs a value" if there is none. */
+  std::string Value();
+  /** As Value, and the value must not be empty (a usage error naming the option otherwise). */
+  std::string NonEmptyValue(const char* what);
 
 private:
   int mArgc;
   char** mArgv;
   int mNext = 0;
+  bool mOptionsEnded = false;
+  bool mOperand = false;
   std::string mArg;
 };
+
+/** The value of --plugin: a path, never empty (an empty one would silently mean the default bundle). */
+std::string PluginPathValue(ArgReader& args);
 } // namespace cli

@@ -4,15 +4,19 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
+
+#include "Command.h"
+#include "Paths.h"
+#include "SampleLoops.h"
 
 namespace cli
 {
 namespace
 {
-std::string Quote(const std::string& path) { return "'" + path + "'"; }
-
 struct NamedFormat
 {
   const char* name;
@@ -77,6 +81,61 @@ bool IsFloatingEncoding(int subtype)
          subtype == SF_FORMAT_MPEG_LAYER_III;
 }
 
+/** Bytes per sample of the encodings a WAV can hold; 8 (the largest) for any other. */
+int64_t BytesPerSample(int subtype)
+{
+  switch (subtype)
+  {
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW: return 1;
+    case SF_FORMAT_PCM_16: return 2;
+    case SF_FORMAT_PCM_24: return 3;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT: return 4;
+    default: return 8;
+  }
+}
+
+/** Whether libsndfile's reading log says that a data chunk runs past the end of the file. */
+bool DataRunsPastTheEnd(SNDFILE* file)
+{
+  std::vector<char> log(16384, '\0');
+  sf_command(file, SFC_GET_LOG_INFO, log.data(), static_cast<int>(log.size()) - 1);
+  // It notes such a chunk as "data : <size in the header> (should be <size there is>)" (SSND for AIFF).
+  for (const char* line = log.data(); *line;)
+  {
+    const char* end = std::strchr(line, '\n');
+    const std::string text(line, end ? static_cast<size_t>(end - line) : std::strlen(line));
+    if ((text.rfind("data", 0) == 0 || text.rfind("SSND", 0) == 0) && text.find("(should be") != std::string::npos)
+      return true;
+    if (!end) break;
+    line = end + 1;
+  }
+  return false;
+}
+
+/** libsndfile's message about a file without its "Error : " and its full stop. */
+std::string ErrorReason(SNDFILE* file)
+{
+  std::string text = sf_strerror(file);
+  if (text.rfind("Error : ", 0) == 0) text.erase(0, 8);
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return text;
+}
+
+std::string TypeNames(int channels, int sampleRate, bool streamableOnly)
+{
+  std::string names;
+  for (const NamedFormat& t : kTypes)
+  {
+    const int encoding = t.value == SF_FORMAT_OGG ? SF_FORMAT_VORBIS : SF_FORMAT_PCM_16;
+    if (streamableOnly && !CanStream(t.value | encoding, channels, sampleRate)) continue;
+    names += (names.empty() ? "" : ", ") + std::string(t.name);
+  }
+  return names;
+}
 } // namespace
 
 AudioFileReader::~AudioFileReader()
@@ -84,127 +143,116 @@ AudioFileReader::~AudioFileReader()
   if (mFile) sf_close(mFile);
 }
 
-bool AudioFileReader::Open(const std::string& path, std::string& error)
+void AudioFileReader::Open(const std::string& path, const std::string& what)
 {
+  mPath = path;
   struct stat st{};
-  if (stat(path.c_str(), &st) != 0)
-  {
-    error = "cannot open " + Quote(path) + ": " + std::strerror(errno);
-    return false;
-  }
-  if (S_ISDIR(st.st_mode))
-  {
-    error = Quote(path) + " is a directory, not an audio file";
-    return false;
-  }
-  if (access(path.c_str(), R_OK) != 0)
-  {
-    error = "cannot read " + Quote(path) + ": " + std::strerror(errno);
-    return false;
-  }
-  if (st.st_size == 0)
-  {
-    error = Quote(path) + " is empty";
-    return false;
-  }
+  if (stat(path.c_str(), &st) != 0) Fail("cannot open " + what + " " + Quote(path) + ": " + std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) Fail(what + " " + Quote(path) + " is a directory, not an audio file");
+  if (access(path.c_str(), R_OK) != 0) Fail("cannot read " + what + " " + Quote(path) + ": " + std::strerror(errno));
+  if (S_ISREG(st.st_mode) && st.st_size == 0) Fail(what + " " + Quote(path) + " is empty");
   mInfo = SF_INFO{};
   mFile = sf_open(path.c_str(), SFM_READ, &mInfo);
-  if (!mFile)
-  {
-    error = Quote(path) + " is not an audio file that can be read: " + sf_strerror(nullptr);
-    return false;
-  }
-  if (mInfo.frames <= 0)
-  {
-    error = Quote(path) + " holds no audio frames";
-    return false;
-  }
-  if (mInfo.samplerate <= 0 || mInfo.channels <= 0)
-  {
-    error = Quote(path) + " has no valid sample rate or channel count";
-    return false;
-  }
-  return true;
+  if (!mFile) Fail(what + " " + Quote(path) + " is not an audio file that can be read: " + sf_strerror(nullptr));
+  if (mInfo.frames <= 0) Fail(what + " " + Quote(path) + " holds no audio frames");
+  if (mInfo.samplerate <= 0 || mInfo.channels <= 0) Fail(what + " " + Quote(path) + " has no valid sample rate or channel count");
+  // libsndfile shortens such a file to what is there; the header promised more.
+  if (DataRunsPastTheEnd(mFile)) mPrematureEnd = "its header gives more audio than the file holds";
 }
 
 int64_t AudioFileReader::Read(float* interleaved, int64_t nFrames)
 {
+  if (nFrames <= 0 || mFramesRead >= mInfo.frames) return 0;
+  if (nFrames > mInfo.frames - mFramesRead) nFrames = mInfo.frames - mFramesRead;
   const sf_count_t got = sf_readf_float(mFile, interleaved, nFrames);
-  if (got < nFrames && sf_error(mFile) != SF_ERR_NO_ERROR) return -1;
-  return got;
+  const int64_t frames = got > 0 ? got : 0;
+  mFramesRead += frames;
+  if (frames < nFrames)
+  {
+    mPrematureEnd = sf_error(mFile) != SF_ERR_NO_ERROR ? ErrorReason(mFile) : "the file ends early";
+    mInfo.frames = mFramesRead;
+  }
+  return frames;
 }
 
 AudioFileWriter::~AudioFileWriter() { Abort(); }
 
-bool AudioFileWriter::Open(const std::string& target, int format, int channels, int sampleRate, std::string& error)
+void AudioFileWriter::Open(const std::string& target, int format, int channels, int sampleRate, int64_t frames)
 {
-  if (!mReplace.Create(target, "the output", error)) return false;
+  const OutputPath path = ResolveOutputPath(target, "the output");
+  const auto failNotStreamable = [&] {
+    Fail(DescribeFormat(format) + " needs a seekable file and " + Quote(target) + " is " + path.KindText() +
+         " that cannot seek; write to a regular file, or choose a type that streams (--format " +
+         TypeNames(channels, sampleRate, true) + ")");
+  };
+  // Known before opening, so that a FIFO's reader is not made to wait for nothing.
+  if (path.IsPipe() && !CanStream(format, channels, sampleRate)) failNotStreamable();
+  mOutput.Open(path, "the output");
+  if (!mOutput.Seekable() && !CanStream(format, channels, sampleRate))
+  {
+    close(mOutput.Descriptor());
+    mOutput.Discard();
+    failNotStreamable();
+  }
+  if (mOutput.Seekable()) format = FormatForLength(format, frames, channels);
+  if ((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_RF64 && !Check(format, channels, sampleRate))
+  {
+    close(mOutput.Descriptor());
+    mOutput.Discard();
+    Fail("the output needs more than a WAV's 4 GiB and " + DescribeFormat(format) +
+         " cannot hold this encoding; choose --format w64 or caf");
+  }
+
   SF_INFO info{};
   info.format = format;
   info.channels = channels;
   info.samplerate = sampleRate;
-  mFile = sf_open_fd(mReplace.Descriptor(), SFM_WRITE, &info, SF_TRUE);
+  mFile = sf_open_fd(mOutput.Descriptor(), SFM_WRITE, &info, SF_TRUE);
   if (!mFile)
   {
-    error = "cannot write " + DescribeFormat(format) + " to " + Quote(target) + ": " + sf_strerror(nullptr);
-    close(mReplace.Descriptor());
+    const std::string reason = sf_strerror(nullptr);
+    close(mOutput.Descriptor());
     Abort();
-    return false;
+    Fail("cannot write " + DescribeFormat(format) + " to " + Quote(target) + ": " + reason);
   }
+  if ((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_RF64) sf_command(mFile, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
+  mFormat = format;
   mChannels = channels;
 
   const int subtype = format & SF_FORMAT_SUBMASK;
-  if (!IsFloatingEncoding(subtype))
+  mClips = !IsFloatingEncoding(subtype);
+  if (mClips)
   {
     // Integer samples clip at full scale instead of wrapping around.
     sf_command(mFile, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-    mCountClips = true;
+    // The largest code is (scale - 1) / scale of full scale; a float compares above it exactly when it lies
+    // above the largest float not beyond it.
     const double scale = PcmFullScale(subtype);
-    mClipHigh = scale > 0.0 ? (scale - 1.0) / scale : 1.0;
-    mClipLow = -1.0;
+    const double high = scale > 0.0 ? (scale - 1.0) / scale : 1.0;
+    mHigh = static_cast<float>(high);
+    if (mHigh > high) mHigh = std::nextafter(mHigh, 0.0f);
   }
-  return true;
 }
 
-bool AudioFileWriter::Write(const float* interleaved, int64_t nFrames, std::string& error)
+void AudioFileWriter::Write(const float* interleaved, int64_t nFrames)
 {
-  if (nFrames <= 0) return true;
-  if (mCountClips)
-  {
-    const int n = static_cast<int>(nFrames) * mChannels; // a block: at most 65536 x 2
-    const double high = mClipHigh, low = mClipLow;
-    int clipped = 0;
-    for (int i = 0; i < n; ++i)
-    {
-      const double v = interleaved[i];
-      clipped += static_cast<int>(v > high) + static_cast<int>(v < low);
-    }
-    mClipped += clipped;
-  }
+  if (nFrames <= 0) return;
+  mOverFullScale += CountBeyond(interleaved, static_cast<size_t>(nFrames * mChannels), mHigh, mLow);
   if (sf_writef_float(mFile, interleaved, nFrames) != nFrames)
-  {
-    error = "writing " + Quote(mReplace.Target()) + " failed: " + sf_strerror(mFile);
-    return false;
-  }
-  return true;
+    Fail("writing " + Quote(mOutput.Path().given) + " failed: " + sf_strerror(mFile));
 }
 
-bool AudioFileWriter::Commit(std::string& error)
+void AudioFileWriter::Commit()
 {
-  if (!mFile)
-  {
-    error = "no output file is open";
-    return false;
-  }
+  if (!mFile) Fail("no output file is open");
   const int closed = sf_close(mFile);
   mFile = nullptr;
   if (closed != 0)
   {
-    error = "finishing " + Quote(mReplace.Target()) + " failed: " + sf_error_number(closed);
     Abort();
-    return false;
+    Fail("finishing " + Quote(mOutput.Path().given) + " failed: " + sf_error_number(closed));
   }
-  return mReplace.Replace(error);
+  mOutput.Commit();
 }
 
 void AudioFileWriter::Abort()
@@ -214,26 +262,48 @@ void AudioFileWriter::Abort()
     sf_close(mFile);
     mFile = nullptr;
   }
-  mReplace.Discard();
+  mOutput.Discard();
 }
 
-bool ResolveOutputFormat(const std::string& formatText, int inputFormat, int channels, int sampleRate, int& format,
-                         std::string& error)
+int FormatForLength(int format, int64_t frames, int channels)
+{
+  const int type = format & SF_FORMAT_TYPEMASK;
+  if (type != SF_FORMAT_WAV && type != SF_FORMAT_WAVEX) return format;
+  const int subtype = format & SF_FORMAT_SUBMASK;
+  const int64_t samples = frames * channels;
+  if (samples <= kMaxWavDataBytes / BytesPerSample(subtype)) return format;
+  return SF_FORMAT_RF64 | subtype | (format & SF_FORMAT_ENDMASK);
+}
+
+bool CanStream(int format, int channels, int sampleRate)
+{
+  int ends[2];
+  if (pipe(ends) != 0) return false;
+  SF_INFO info{};
+  info.format = format;
+  info.channels = channels;
+  info.samplerate = sampleRate;
+  // A header is all that reaches the pipe, well within what it buffers.
+  SNDFILE* file = sf_open_fd(ends[1], SFM_WRITE, &info, SF_FALSE);
+  if (file) sf_close(file);
+  close(ends[0]);
+  close(ends[1]);
+  return file != nullptr;
+}
+
+int ResolveOutputFormat(const std::string& formatText, int inputFormat, int channels, int sampleRate)
 {
   const int inputType = inputFormat & SF_FORMAT_TYPEMASK;
   const int inputEncoding = inputFormat & SF_FORMAT_SUBMASK;
   const int inputEndian = inputFormat & SF_FORMAT_ENDMASK;
+  const std::string option = "--format '" + formatText + "': ";
 
   std::string typeName = formatText, encodingName;
   if (const size_t colon = formatText.find(':'); colon != std::string::npos)
   {
     typeName = formatText.substr(0, colon);
     encodingName = formatText.substr(colon + 1);
-    if (encodingName.empty())
-    {
-      error = "--format '" + formatText + "': the encoding after ':' is missing";
-      return false;
-    }
+    if (encodingName.empty()) UsageError(option + "the encoding after ':' is missing");
   }
 
   int type = inputType;
@@ -241,11 +311,7 @@ bool ResolveOutputFormat(const std::string& formatText, int inputFormat, int cha
   if (!typeName.empty())
   {
     const NamedFormat* t = Find(std::begin(kTypes), std::end(kTypes), typeName);
-    if (!t)
-    {
-      error = "--format '" + formatText + "': unknown file type '" + typeName + "'; " + FormatHelp();
-      return false;
-    }
+    if (!t) UsageError(option + "unknown file type '" + typeName + "'; " + FormatHelp());
     if (t->value != inputType) endian = SF_ENDIAN_FILE;
     type = t->value;
   }
@@ -253,37 +319,29 @@ bool ResolveOutputFormat(const std::string& formatText, int inputFormat, int cha
   if (!encodingName.empty())
   {
     const NamedFormat* e = Find(std::begin(kEncodings), std::end(kEncodings), encodingName);
-    if (!e)
-    {
-      error = "--format '" + formatText + "': unknown encoding '" + encodingName + "'; " + FormatHelp();
-      return false;
-    }
+    if (!e) UsageError(option + "unknown encoding '" + encodingName + "'; " + FormatHelp());
     int encoding = e->value;
     // 8-bit WAV-family files hold unsigned samples.
     if (encoding == SF_FORMAT_PCM_S8 && !Check(type | encoding, channels, sampleRate) &&
         Check(type | SF_FORMAT_PCM_U8, channels, sampleRate))
       encoding = SF_FORMAT_PCM_U8;
-    format = type | encoding | endian;
+    const int format = type | encoding | endian;
     if (!Check(format, channels, sampleRate))
-    {
-      error = "--format '" + formatText + "': " + DescribeFormat(type | encoding) + " cannot be written with " +
-              std::to_string(channels) + " channel(s) at " + std::to_string(sampleRate) + " Hz";
-      return false;
-    }
-    return true;
+      UsageError(option + DescribeFormat(type | encoding) + " cannot be written with " + std::to_string(channels) +
+                 " channel(s) at " + std::to_string(sampleRate) + " Hz");
+    return format;
   }
 
   // Keep the input's encoding where the type allows it, else the closest usual one.
   for (int encoding : {inputEncoding, int{SF_FORMAT_PCM_24}, int{SF_FORMAT_PCM_16}, int{SF_FORMAT_VORBIS}})
   {
-    format = type | encoding | endian;
-    if (Check(format, channels, sampleRate)) return true;
+    const int format = type | encoding | endian;
+    if (Check(format, channels, sampleRate)) return format;
   }
-  error = formatText.empty() ? "the input's format (" + DescribeFormat(inputFormat) +
-                             ") cannot be written; choose one with --format"
-                       : "--format '" + formatText + "': no encoding of this type fits " + std::to_string(channels) +
-                             " channel(s) at " + std::to_string(sampleRate) + " Hz";
-  return false;
+  if (formatText.empty())
+    Fail("the input's format (" + DescribeFormat(inputFormat) + ") cannot be written; choose one with --format");
+  UsageError(option + "no encoding of this type fits " + std::to_string(channels) + " channel(s) at " +
+             std::to_string(sampleRate) + " Hz");
 }
 
 const char* FormatHelp()

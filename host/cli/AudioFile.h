@@ -1,17 +1,18 @@
 #pragma once
 // Audio files for the command line, through libsndfile: reading any format it
-// knows, and writing through a temporary file in the output's folder that is
-// renamed over the output only once everything is written.
+// knows (and, as sox does, what can be read of one that ends early), and
+// writing to an OutputFile: a temporary renamed over the target at the end,
+// or a stream.
 #include <sndfile.h>
 
 #include <cstdint>
 #include <string>
 
-#include "ReplaceFile.h"
+#include "OutputFile.h"
 
 namespace cli
 {
-/** An input file opened for reading floats. */
+/** An input file read as interleaved floats. */
 class AudioFileReader
 {
 public:
@@ -20,23 +21,35 @@ public:
   AudioFileReader(const AudioFileReader&) = delete;
   AudioFileReader& operator=(const AudioFileReader&) = delete;
 
-  /** Opens path; on failure returns false with a message naming the file. Empty files fail. */
-  bool Open(const std::string& path, std::string& error);
+  /** Opens path; what names it in messages ("the input"). Fails for a missing, unreadable, empty or non-audio file. */
+  void Open(const std::string& path, const std::string& what);
 
+  const std::string& Path() const { return mPath; }
   int Channels() const { return mInfo.channels; }
   int SampleRate() const { return mInfo.samplerate; }
-  int64_t Frames() const { return mInfo.frames; }
   int Format() const { return mInfo.format; }
+  /** The frames the file holds as far as known: what its header gives, fewer once it turned out to end early. */
+  int64_t Frames() const { return mInfo.frames; }
 
-  /** Reads up to nFrames interleaved frames; returns the frames read (0 at the end, -1 on a read error). */
+  /**
+   * Reads up to nFrames interleaved frames; returns the frames read, 0 at the end. A file that ends before
+   * its header said, or cannot be decoded further, ends there: Frames() becomes what was read and
+   * PrematureEnd() says why.
+   */
   int64_t Read(float* interleaved, int64_t nFrames);
+
+  /** Why the file holds less than its header gives; empty while nothing is missing. */
+  const std::string& PrematureEnd() const { return mPrematureEnd; }
 
 private:
   SNDFILE* mFile = nullptr;
   SF_INFO mInfo{};
+  std::string mPath;
+  int64_t mFramesRead = 0;
+  std::string mPrematureEnd;
 };
 
-/** An output written to a temporary file beside the target and renamed at Commit. */
+/** An output file: a temporary beside the target renamed over it at Commit, or a stream written as it goes. */
 class AudioFileWriter
 {
 public:
@@ -45,34 +58,54 @@ public:
   AudioFileWriter(const AudioFileWriter&) = delete;
   AudioFileWriter& operator=(const AudioFileWriter&) = delete;
 
-  /** Creates the temporary file for target with the given libsndfile format. */
-  bool Open(const std::string& target, int format, int channels, int sampleRate, std::string& error);
+  /**
+   * Opens target for the given libsndfile format; frames is the length to be written, which decides
+   * whether a WAV needs the RF64 container. Fails for a format that cannot be written to a stream target.
+   */
+  void Open(const std::string& target, int format, int channels, int sampleRate, int64_t frames);
 
-  /** Writes interleaved frames; integer formats clip at full scale. Counts the clipped samples. */
-  bool Write(const float* interleaved, int64_t nFrames, std::string& error);
+  /** Writes interleaved frames; integer formats clip at full scale. Counts the samples beyond full scale. */
+  void Write(const float* interleaved, int64_t nFrames);
 
-  /** Closes the file and renames it over the target. */
-  bool Commit(std::string& error);
-  /** Closes and removes the temporary file; the target is left as it was. */
+  /** Closes the file and puts it in place. */
+  void Commit();
+  /** Closes the file and removes the temporary; the target is left as it was. */
   void Abort();
 
-  int64_t ClippedSamples() const { return mClipped; }
-  const std::string& TemporaryPath() const { return mReplace.TemporaryPath(); }
+  /** The libsndfile format actually written. */
+  int Format() const { return mFormat; }
+  /** Samples beyond full scale so far: clipped for an integer format, kept as they are for a floating one. */
+  int64_t SamplesOverFullScale() const { return mOverFullScale; }
+  bool Clips() const { return mClips; }
+  const std::string& TemporaryPath() const { return mOutput.TemporaryPath(); }
 
 private:
-  ReplaceFile mReplace;
+  OutputFile mOutput;
   SNDFILE* mFile = nullptr;
+  int mFormat = 0;
   int mChannels = 0;
-  // Samples beyond these bounds do not fit the integer format and are clipped.
-  bool mCountClips = false;
-  double mClipHigh = 1.0;
-  double mClipLow = -1.0;
-  int64_t mClipped = 0;
+  bool mClips = false;
+  // Samples beyond these bounds do not fit the format's full scale.
+  float mHigh = 1.0f;
+  float mLow = -1.0f;
+  int64_t mOverFullScale = 0;
 };
 
+/** The largest data a RIFF WAV holds (its sizes are 32-bit), less room for its header chunks. */
+inline constexpr int64_t kMaxWavDataBytes = 0xFFFFFFFFll - 64 * 1024;
+
+/**
+ * The format to write frames of audio in: a WAV (or WAVEX) whose data would not fit a RIFF
+ * header becomes RF64, which libsndfile writes back as a RIFF file should it stay smaller after
+ * all; every other format, and every WAV that fits, stays as it is.
+ */
+int FormatForLength(int format, int64_t frames, int channels);
+
+/** Whether libsndfile can write format to a pipe (no seeking back to its header). */
+bool CanStream(int format, int channels, int sampleRate);
+
 /** Resolves a --format value (TYPE, TYPE:ENCODING or :ENCODING) against the input's format. */
-bool ResolveOutputFormat(const std::string& formatText, int inputFormat, int channels, int sampleRate, int& format,
-                         std::string& error);
+int ResolveOutputFormat(const std::string& formatText, int inputFormat, int channels, int sampleRate);
 
 /** The names --format accepts, for the help text. */
 const char* FormatHelp();

@@ -5,6 +5,7 @@
 
 #include "AAX_StemFormats.h"
 #include "ArgReader.h"
+#include "Command.h"
 #include "Commands.h"
 #include "PluginBundle.h"
 
@@ -121,28 +122,23 @@ const char* ProcKind(AAX_CProcPtrID procID)
 
 int RunDescribeCommand(int argc, char** argv)
 {
-  std::string bundlePath, error;
+  std::string bundlePath;
   cli::ArgReader args(argc, argv);
   while (args.Next())
   {
+    if (!args.IsOption()) cli::UsageError("unexpected argument '" + args.Arg() + "'");
     if (args.Arg() == "--help" || args.Arg() == "-h")
     {
       PrintUsage(stdout);
-      return 0;
+      return cli::kExitDone;
     }
-    if (args.Arg() == "--plugin" && args.Value(bundlePath, error)) continue;
-    std::fprintf(stderr, "varnel describe: unexpected argument '%s'\n", args.Arg().c_str());
-    PrintUsage(stderr);
-    return 2;
+    if (args.Arg() == "--plugin")
+      bundlePath = cli::PluginPathValue(args);
+    else
+      cli::UsageError("unexpected argument '" + args.Arg() + "'");
   }
 
-  const std::shared_ptr<host::Bundle> bundle = cli::LoadPluginBundle(bundlePath, error);
-  if (!bundle)
-  {
-    std::fprintf(stderr, "varnel describe: %s\n", error.c_str());
-    return 1;
-  }
-
+  const std::shared_ptr<host::Bundle> bundle = cli::LoadPluginBundle(bundlePath);
   const host::BundleInfo& info = bundle->Info();
   const host::HostCollection& collection = bundle->Collection();
   std::printf("bundle: %s\n", info.bundlePath.c_str());
@@ -174,5 +170,5 @@ int RunDescribeCommand(int argc, char** argv)
   const std::vector<host::AssertReport> reports = bundle->AssertReports();
   for (const host::AssertReport& report : reports)
     std::printf("assertion: %s:%d: %s\n", report.file.c_str(), report.line, report.note.c_str());
-  return 0;
+  return cli::kExitDone;
 }

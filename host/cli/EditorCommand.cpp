@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -17,27 +17,32 @@
 #include "AAX_IEffectGUI.h"
 #include "ArgReader.h"
 #include "AudioFile.h"
-#include "AudioThread.h"
 #include "BundleGUI.h"
-#include "BundleInstance.h"
+#include "Command.h"
 #include "Commands.h"
-#include "EditorWindow.h"
-#include "IGraphicsCairo.h"
-#include "IPlugAAX.h"
+#include "Interrupts.h"
+#include "Paths.h"
+#include "PixelViewContainer.h"
 #include "PluginBundle.h"
+#include "SampleRates.h"
 #include "Settings.h"
 #include "WholeFile.h"
 
+#if VARNEL_WITH_X11
+#include "AudioThread.h"
+#include "EditorWindow.h"
 // Last: its macros would reach into the headers above.
 #include <X11/Xlib.h>
+#endif
 
 namespace
 {
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
+using cli::Fail;
+using cli::kExitDone;
+using cli::kExitFailed;
 
-volatile std::sig_atomic_t gInterrupted = 0;
-void OnSignal(int) { gInterrupted = 1; }
+// A state chunk is a few hundred bytes; a file much larger than that is no state file.
+constexpr size_t kStateSizeLimit = 64 * 1024;
 
 const char* kUsage =
     "usage: varnel editor --screenshot FILE [options]\n"
@@ -58,8 +63,8 @@ const char* kUsage =
     "                        identifier (\"15\"), the value in the parameter's unit (repeatable)\n"
     "  --load-state FILE     restore the instance's state chunk first\n"
     "  --save-state FILE     store the instance's state chunk after the editor has closed\n"
-    "  --input FILE          the audio to play (1 or 2 channels; looped in a window,\n"
-    "                        rendered once before a picture)\n"
+    "  --input FILE          the audio to play (1 or 2 channels, %d Hz or more; looped\n"
+    "                        in a window, rendered once before a picture)\n"
     "  --output FILE         a window's rendered audio, as a 32-bit float WAV\n"
     "  --plugin PATH         the plug-in bundle to load (default: VARNEL.aaxplugin\n"
     "                        beside the program's folder)\n"
@@ -67,8 +72,10 @@ const char* kUsage =
     "\n"
     "Settings apply in this order: --load-state, --set, then the editor opens.\n"
     "\n"
-    "exit status: 0 done; 1 failed (no display, unreadable files, a picture that\n"
-    "cannot be written, a missing or broken plug-in bundle); 2 bad options.\n";
+    "exit status: 0 done; 1 failed (no display, unreadable files, an input below\n"
+    "%d Hz, a picture that cannot be written, a missing or broken plug-in bundle);\n"
+    "2 bad options; 130, 143, 129 the window was closed by SIGINT, SIGTERM, SIGHUP\n"
+    "(after the state and the output are saved).\n";
 
 struct Options
 {
@@ -79,111 +86,89 @@ struct Options
   bool help = false;
 };
 
-void Error(const std::string& message) { std::fprintf(stderr, "varnel editor: %s\n", message.c_str()); }
-void Warning(const std::string& message) { std::fprintf(stderr, "varnel editor: warning: %s\n", message.c_str()); }
-
-bool ParseOptions(int argc, char** argv, Options& o, std::string& error)
+Options ParseOptions(int argc, char** argv)
 {
+  Options o;
   cli::ArgReader args(argc, argv);
   while (args.Next())
   {
     const std::string& arg = args.Arg();
-    std::string v;
+    if (!args.IsOption()) cli::UsageError("unexpected argument '" + arg + "'");
     if (arg == "--help" || arg == "-h") o.help = true;
-    else if (arg == "--screenshot") { if (!args.Value(o.screenshot, error)) return false; }
-    else if (arg == "--load-state") { if (!args.Value(o.loadState, error)) return false; }
-    else if (arg == "--save-state") { if (!args.Value(o.saveState, error)) return false; }
-    else if (arg == "--input") { if (!args.Value(o.input, error)) return false; }
-    else if (arg == "--output") { if (!args.Value(o.output, error)) return false; }
-    else if (arg == "--plugin") { if (!args.Value(o.plugin, error)) return false; }
+    else if (arg == "--screenshot") o.screenshot = args.NonEmptyValue("a file name");
+    else if (arg == "--load-state") o.loadState = args.NonEmptyValue("a file name");
+    else if (arg == "--save-state") o.saveState = args.NonEmptyValue("a file name");
+    else if (arg == "--input") o.input = args.NonEmptyValue("a file name");
+    else if (arg == "--output") o.output = args.NonEmptyValue("a file name");
+    else if (arg == "--plugin") o.plugin = cli::PluginPathValue(args);
     else if (arg == "--scale")
     {
-      if (!args.Value(v, error)) return false;
-      if (!cli::ParseNumber(v, o.scale) || o.scale < 0.5 || o.scale > 2.0)
-      {
-        error = "--scale '" + v + "': a number from 0.5 to 2";
-        return false;
-      }
+      const std::string v = args.Value();
+      if (!cli::ParseNumber(v, o.scale) || o.scale < 0.5 || o.scale > 2.0) cli::UsageError("--scale '" + v + "': a number from 0.5 to 2");
     }
     else if (arg == "--screen-scale")
     {
-      if (!args.Value(v, error)) return false;
-      if (v != "1" && v != "2")
-      {
-        error = "--screen-scale '" + v + "': 1 or 2";
-        return false;
-      }
+      const std::string v = args.Value();
+      if (v != "1" && v != "2") cli::UsageError("--screen-scale '" + v + "': 1 or 2");
       o.screenScale = v == "2" ? 2.0 : 1.0;
     }
-    else if (arg == "--set")
-    {
-      if (!args.Value(v, error)) return false;
-      cli::Setting setting;
-      if (!cli::ParseSetting(v, setting, error))
-      {
-        error = "--set '" + v + "': expected NAME=VALUE with VALUE a number";
-        return false;
-      }
-      o.sets.push_back(setting);
-    }
-    else
-    {
-      error = "unknown option '" + arg + "'";
-      return false;
-    }
+    else if (arg == "--set") o.sets.push_back(cli::ParseSetting(args.Value(), "--set"));
+    else cli::UsageError("unknown option '" + arg + "'");
   }
-  if (!o.screenshot.empty() && !o.output.empty())
-  {
-    error = "--output belongs to a window; a picture renders nothing to keep";
-    return false;
-  }
-  return true;
+  if (!o.screenshot.empty() && !o.output.empty()) cli::UsageError("--output belongs to a window; a picture renders nothing to keep");
+  return o;
 }
 
-/** Interleaved frames of a 1- or 2-channel file. */
-bool ReadInput(const std::string& path, std::vector<float>& frames, int& channels, double& sampleRate, std::string& error)
+/** Interleaved frames of a 1- or 2-channel file at a supported rate (as much of it as can be read). */
+void ReadInput(const std::string& path, std::vector<float>& frames, int& channels, double& sampleRate)
 {
   cli::AudioFileReader reader;
-  if (!reader.Open(path, error)) return false;
+  reader.Open(path, "the input");
   if (reader.Channels() < 1 || reader.Channels() > 2)
-  {
-    error = path + ": " + std::to_string(reader.Channels()) + " channels; the editor plays 1 or 2";
-    return false;
-  }
+    Fail(cli::Quote(path) + " has " + std::to_string(reader.Channels()) + " channels; the editor plays 1 or 2");
+  cli::RequireSupportedRate(reader.SampleRate(), path, "the input");
   channels = reader.Channels();
   sampleRate = reader.SampleRate();
   frames.assign(static_cast<size_t>(reader.Frames() * channels), 0.f);
   const int64_t read = reader.Read(frames.data(), reader.Frames());
-  if (read < 0)
-  {
-    error = path + ": read error";
-    return false;
-  }
   frames.resize(static_cast<size_t>(read * channels));
-  return true;
+  if (!reader.PrematureEnd().empty())
+    cli::Warn("premature end of file: " + cli::Quote(path) + " (" + reader.PrematureEnd() + "); playing what could be read");
 }
 
-bool SaveState(host::HostedInstance& instance, const std::string& path, std::string& error)
+void SaveState(host::HostedInstance& instance, const std::string& path)
 {
   std::vector<uint8_t> chunk;
-  if (instance.GetChunk(chunk) != AAX_SUCCESS)
-  {
-    error = "the plug-in gave no state chunk";
-    return false;
-  }
-  return cli::WriteWholeFile(path, chunk, error);
+  if (instance.GetChunk(chunk) != AAX_SUCCESS) Fail("the plug-in gave no state chunk");
+  cli::WriteWholeFile(path, chunk, "the --save-state file");
 }
 
 /**
- * The open editor's drawing object, for the picture and the draw scale. The
- * host's GUI interface carries neither, so this host, built from the same
- * sources as the bundle, reaches it through the instance as it reads the
- * meters. Null while no editor is open.
+ * The editor's draw scale for its next opening, through the state chunk: its
+ * first three fields are the editor's width and height in points and its draw
+ * scale, and a restore while the editor is closed decides how it opens (a
+ * width or height of 0, as in a state whose editor was never open, becomes
+ * the size the closed editor reports).
  */
-iplug::igraphics::IGraphicsCairo* EditorGraphics(const host::HostedInstance& instance)
+void SetEditorScale(host::HostedInstance& instance, AAX_IEffectGUI& gui, double scale)
 {
-  iplug::IPlugAAX* plug = instance.Plugin();
-  return plug ? dynamic_cast<iplug::igraphics::IGraphicsCairo*>(plug->GetUI()) : nullptr;
+  std::vector<uint8_t> chunk;
+  constexpr size_t kEditorFields = 12;
+  if (instance.GetChunk(chunk) != AAX_SUCCESS || chunk.size() < kEditorFields)
+    Fail("the plug-in gave no state chunk to set the editor's scale in");
+  int32_t size[2];
+  std::memcpy(size, chunk.data(), sizeof size);
+  if (size[0] == 0 || size[1] == 0)
+  {
+    AAX_Point closed;
+    gui.GetViewSize(&closed);
+    size[0] = static_cast<int32_t>(closed.horz);
+    size[1] = static_cast<int32_t>(closed.vert);
+  }
+  const float drawScale = static_cast<float>(scale);
+  std::memcpy(chunk.data(), size, sizeof size);
+  std::memcpy(chunk.data() + sizeof size, &drawScale, sizeof drawScale);
+  if (instance.SetChunk(chunk) != AAX_SUCCESS) Fail("the plug-in refused the editor's scale in its state chunk");
 }
 
 /** Runs redraw ticks for a while, as the host's main loop would. */
@@ -224,40 +209,27 @@ int TakeScreenshot(const std::shared_ptr<const host::Bundle>& bundle, host::Host
   }
 
   const std::unique_ptr<host::BundleGUI> editor = host::BundleGUI::Create(bundle, instance, error);
-  if (!editor)
-  {
-    Error(error);
-    return kExitFailure;
-  }
+  if (!editor) Fail(error);
   AAX_IEffectGUI& gui = editor->GUI();
-  hostgui::HeadlessViewContainer container(static_cast<float>(o.screenScale));
+  if (o.scale > 0.0) SetEditorScale(instance, gui, o.scale);
+  // The editor presents its view into the container's pixels, which become the picture.
+  hostgui::PixelViewContainer container(static_cast<float>(o.screenScale));
   gui.SetViewContainer(&container);
-  iplug::igraphics::IGraphicsCairo* graphics = EditorGraphics(instance);
-  if (!graphics)
+  if (container.Width() == 0)
   {
-    Error("the editor did not open");
-    return kExitFailure;
+    gui.SetViewContainer(nullptr);
+    Fail("the editor did not open");
   }
-  if (o.scale > 0.0) graphics->Resize(graphics->Width(), graphics->Height(), static_cast<float>(o.scale));
   RunTicks(gui, std::chrono::milliseconds(120));
-  graphics->DrawAll();
-  const bool written = graphics->WritePNG(o.screenshot.c_str());
-  const int w = graphics->BackingWidth(), h = graphics->BackingHeight();
   gui.SetViewContainer(nullptr);
-  if (!written)
-  {
-    Error(o.screenshot + ": cannot write the picture");
-    return kExitFailure;
-  }
+  const int w = container.Width(), h = container.Height();
+  if (!container.WritePNG(o.screenshot, error)) Fail(error);
   std::fprintf(stderr, "varnel editor: wrote %s (%d x %d pixels)\n", o.screenshot.c_str(), w, h);
-  if (!o.saveState.empty() && !SaveState(instance, o.saveState, error))
-  {
-    Error(error);
-    return kExitFailure;
-  }
-  return 0;
+  if (!o.saveState.empty()) SaveState(instance, o.saveState);
+  return kExitDone;
 }
 
+#if VARNEL_WITH_X11
 int XErrorIgnored(Display*, XErrorEvent* event)
 {
   // A window that went away under a request is no reason to end the host.
@@ -273,51 +245,47 @@ int RunWindow(const std::shared_ptr<const host::Bundle>& bundle, host::HostedIns
   std::string error;
   XSetErrorHandler(XErrorIgnored);
   const std::unique_ptr<host::BundleGUI> editor = host::BundleGUI::Create(bundle, instance, error);
-  if (!editor)
-  {
-    Error(error);
-    return kExitFailure;
-  }
+  if (!editor) Fail(error);
   AAX_IEffectGUI& gui = editor->GUI();
+  if (o.scale > 0.0) SetEditorScale(instance, gui, o.scale);
   AAX_Point size;
   gui.GetViewSize(&size);
   hostgui::EditorWindow window;
-  if (!window.Open(static_cast<int>(size.horz), static_cast<int>(size.vert), "VARNEL", error))
-  {
-    Error(error);
-    return kExitFailure;
-  }
+  if (!window.Open(static_cast<int>(size.horz), static_cast<int>(size.vert), "VARNEL", error)) Fail(error);
 
+  // A live session's length is not known in advance: a plain WAV.
   cli::AudioFileWriter writer;
-  if (!o.output.empty() && !writer.Open(o.output, SF_FORMAT_WAV | SF_FORMAT_FLOAT, channels, static_cast<int>(sampleRate), error))
-  {
-    Error(error);
-    return kExitFailure;
-  }
+  if (!o.output.empty()) writer.Open(o.output, SF_FORMAT_WAV | SF_FORMAT_FLOAT, channels, static_cast<int>(sampleRate), 0);
 
   gui.SetViewContainer(&window);
-  if (o.scale > 0.0)
-    if (iplug::igraphics::IGraphicsCairo* graphics = EditorGraphics(instance))
-      graphics->Resize(graphics->Width(), graphics->Height(), static_cast<float>(o.scale));
 
   hostgui::AudioThread audio(instance, channels, sampleRate, std::move(input), !o.output.empty());
   audio.Start();
   std::fprintf(stderr, "varnel editor: window open; close it to end\n");
 
+  // A failed write ends the output, not the session; it is reported when the window closes.
+  std::string writeError;
+  auto write = [&](const std::vector<float>& frames) {
+    if (!writeError.empty()) return;
+    try
+    {
+      writer.Write(frames.data(), static_cast<int64_t>(frames.size()) / channels);
+    }
+    catch (const cli::CommandError& e)
+    {
+      writeError = e.what();
+      cli::Warn(writeError);
+    }
+  };
   std::vector<float> rendered;
-  bool writeFailed = false;
-  while (!gInterrupted && window.ProcessEvents())
+  while (!cli::InterruptSignal() && window.ProcessEvents())
   {
     gui.TimerWakeup();
     // This host keeps no automation lane: drop the gesture posts so they do not pile up.
     instance.TakeAutomationPosts();
     if (!o.output.empty() && audio.TakeRendered(rendered) > 0)
     {
-      if (!writeFailed && !writer.Write(rendered.data(), static_cast<int64_t>(rendered.size()) / channels, error))
-      {
-        Error(error);
-        writeFailed = true;
-      }
+      write(rendered);
       rendered.clear();
     }
     pollfd fd{window.ConnectionFd(), POLLIN, 0};
@@ -327,88 +295,51 @@ int RunWindow(const std::shared_ptr<const host::Bundle>& bundle, host::HostedIns
   // Close the editor first, so the state holds its size and scale.
   gui.SetViewContainer(nullptr);
   audio.Stop();
-  int status = 0;
   if (!o.output.empty())
   {
     audio.TakeRendered(rendered);
-    if (!writeFailed && !writer.Write(rendered.data(), static_cast<int64_t>(rendered.size()) / channels, error))
-      writeFailed = true;
-    if (writeFailed || !writer.Commit(error))
-    {
-      Error(error);
-      status = kExitFailure;
-    }
-    else if (audio.DroppedSamples() > 0)
-      std::fprintf(stderr, "varnel editor: warning: %lld samples were not written in time\n",
-                   static_cast<long long>(audio.DroppedSamples()));
+    write(rendered);
+    if (!writeError.empty()) Fail(writeError);
+    writer.Commit();
+    if (audio.DroppedSamples() > 0)
+      cli::Warn(std::to_string(audio.DroppedSamples()) + " samples were not written in time");
   }
-  if (!o.saveState.empty() && !SaveState(instance, o.saveState, error))
-  {
-    Error(error);
-    status = kExitFailure;
-  }
-  return status;
+  if (!o.saveState.empty()) SaveState(instance, o.saveState);
+  const int signal = cli::InterruptSignal();
+  return signal ? cli::ExitStatusForSignal(signal) : kExitDone;
 }
+#else
+int RunWindow(const std::shared_ptr<const host::Bundle>&, host::HostedInstance&, const Options&, std::vector<float>, int,
+              double)
+{
+  Fail("this build has no editor window (built without X11); --screenshot takes a picture");
+}
+#endif
 } // namespace
 
 int RunEditorCommand(int argc, char** argv)
 {
-  Options o;
-  std::string error;
-  if (!ParseOptions(argc, argv, o, error))
-  {
-    Error(error);
-    std::fputs("run 'varnel editor --help' for the options\n", stderr);
-    return kExitUsage;
-  }
+  const Options o = ParseOptions(argc, argv);
   if (o.help)
   {
-    std::fputs(kUsage, stdout);
-    return 0;
+    std::printf(kUsage, cli::kLowestSampleRate, cli::kLowestSampleRate);
+    return kExitDone;
   }
 
   std::vector<float> input;
   int channels = 2;
   double sampleRate = 48000.0;
-  if (!o.input.empty() && !ReadInput(o.input, input, channels, sampleRate, error))
-  {
-    Error(error);
-    return kExitFailure;
-  }
+  if (!o.input.empty()) ReadInput(o.input, input, channels, sampleRate);
 
-  // An open editor hands the drawing library fonts whose release runs the bundle's code, possibly
-  // after the bundle is shut down: its code stays mapped until the end.
-  const std::shared_ptr<host::Bundle> bundle =
-    cli::LoadPluginBundle(o.plugin, error, host::Bundle::CodeLifetime::kUntilExit);
-  std::unique_ptr<host::HostedInstance> instance =
-    bundle ? host::CreateBundleInstance(bundle, channels == 1 ? host::Layout::kMono : host::Layout::kStereo, sampleRate,
-                                        false, error)
-           : nullptr;
-  if (!instance)
-  {
-    Error(error);
-    return kExitFailure;
-  }
+  const std::shared_ptr<host::Bundle> bundle = cli::LoadPluginBundle(o.plugin);
+  const std::unique_ptr<host::HostedInstance> instance =
+    cli::CreateInstance(bundle, channels == 1 ? host::Layout::kMono : host::Layout::kStereo, sampleRate, false);
   if (!o.loadState.empty())
-  {
-    std::vector<uint8_t> chunk;
-    if (!cli::ReadWholeFile(o.loadState, chunk, error))
-    {
-      Error(error);
-      return kExitFailure;
-    }
-    instance->SetChunk(chunk);
-  }
+    instance->SetChunk(cli::ReadBoundedFile(o.loadState, kStateSizeLimit, "the --load-state file"));
   const std::vector<host::HostParameter> params = instance->ListParameters();
-  for (const cli::Setting& setting : o.sets)
-    if (!cli::ApplySetting(*instance, params, setting, Warning, error))
-    {
-      Error(error);
-      return kExitUsage;
-    }
+  for (const cli::Setting& setting : o.sets) cli::ApplySetting(*instance, params, setting);
 
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
+  cli::CatchInterrupts();
   if (!o.screenshot.empty()) return TakeScreenshot(bundle, *instance, o, input, channels);
   return RunWindow(bundle, *instance, o, std::move(input), channels, sampleRate);
 }

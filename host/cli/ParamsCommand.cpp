@@ -4,22 +4,18 @@
 #include <string>
 
 #include "ArgReader.h"
-#include "BundleInstance.h"
+#include "Command.h"
 #include "Commands.h"
 #include "PluginBundle.h"
 
-namespace
-{
-void Error(const std::string& message) { std::fprintf(stderr, "varnel params: %s\n", message.c_str()); }
-} // namespace
-
 int RunParamsCommand(int argc, char** argv)
 {
-  std::string plugin, error;
+  std::string plugin;
   cli::ArgReader args(argc, argv);
   while (args.Next())
   {
     const std::string& arg = args.Arg();
+    if (!args.IsOption()) cli::UsageError("unknown argument '" + arg + "'");
     if (arg == "--help" || arg == "-h")
     {
       std::puts("usage: varnel params [--plugin PATH]\n"
@@ -34,26 +30,16 @@ int RunParamsCommand(int argc, char** argv)
                 "\n"
                 "exit status: 0 listed; 1 the bundle could not be loaded or the instance could not\n"
                 "be created; 2 bad options.");
-      return 0;
+      return cli::kExitDone;
     }
     if (arg == "--plugin")
-    {
-      if (args.Value(plugin, error)) continue;
-      Error(error);
-      return 2;
-    }
-    Error("unknown argument '" + arg + "'");
-    return 2;
+      plugin = cli::PluginPathValue(args);
+    else
+      cli::UsageError("unknown argument '" + arg + "'");
   }
 
-  const std::shared_ptr<host::Bundle> bundle = cli::LoadPluginBundle(plugin, error);
-  std::unique_ptr<host::HostedInstance> instance =
-    bundle ? host::CreateBundleInstance(bundle, host::Layout::kStereo, 48000.0, false, error) : nullptr;
-  if (!instance)
-  {
-    Error(error);
-    return 1;
-  }
+  const std::shared_ptr<host::Bundle> bundle = cli::LoadPluginBundle(plugin);
+  const std::unique_ptr<host::HostedInstance> instance = cli::CreateInstance(bundle, host::Layout::kStereo, 48000.0, false);
   const std::vector<host::HostParameter> params = instance->ListParameters();
   int idWidth = 4, nameWidth = 20;
   for (const host::HostParameter& p : params)
@@ -78,5 +64,5 @@ int RunParamsCommand(int argc, char** argv)
   row("id", "name", "default", "min", "max", "unit");
   for (const host::HostParameter& p : params)
     row(p.id.c_str(), p.name.c_str(), number(p.defaultValue), number(p.minValue), number(p.maxValue), p.label.c_str());
-  return 0;
+  return cli::kExitDone;
 }

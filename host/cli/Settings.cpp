@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "ArgReader.h"
+#include "Command.h"
 
 namespace cli
 {
@@ -17,24 +18,25 @@ bool SameIgnoringCase(const std::string& a, const std::string& b)
     if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
   return true;
 }
+
+std::string Trimmed(const std::string& text)
+{
+  const size_t begin = text.find_first_not_of(" \t");
+  if (begin == std::string::npos) return {};
+  return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
+}
 } // namespace
 
-bool ParseSetting(const std::string& text, Setting& setting, std::string& error)
+Setting ParseSetting(const std::string& text, const std::string& option)
 {
   const size_t eq = text.rfind('=');
-  if (eq == std::string::npos || eq == 0)
-  {
-    error = "'" + text + "' is not NAME=VALUE";
-    return false;
-  }
-  setting.name = text.substr(0, eq);
+  Setting setting;
   setting.text = text;
-  if (!ParseNumber(text.substr(eq + 1), setting.value))
-  {
-    error = "'" + text + "': the value is not a number";
-    return false;
-  }
-  return true;
+  if (eq != std::string::npos) setting.name = Trimmed(text.substr(0, eq));
+  if (setting.name.empty()) UsageError(option + " '" + text + "': expected NAME=VALUE");
+  if (!ParseNumber(Trimmed(text.substr(eq + 1)), setting.value))
+    UsageError(option + " '" + text + "': the value is not a number");
+  return setting;
 }
 
 const host::HostParameter* FindParameter(const std::vector<host::HostParameter>& params, const std::string& idOrName)
@@ -57,34 +59,29 @@ std::string ParameterNames(const std::vector<host::HostParameter>& params)
   return names;
 }
 
-const host::HostParameter* LookUpParameter(const std::vector<host::HostParameter>& params, const std::string& name,
-                                           std::string& error)
+const host::HostParameter& LookUpParameter(const std::vector<host::HostParameter>& params, const std::string& name)
 {
   const host::HostParameter* p = FindParameter(params, name);
-  if (!p) error = "unknown parameter '" + name + "'; the parameters are: " + ParameterNames(params);
-  return p;
+  if (!p) UsageError("unknown parameter '" + name + "'; the parameters are: " + ParameterNames(params));
+  return *p;
 }
 
-bool ApplySetting(host::HostedInstance& instance, const std::vector<host::HostParameter>& params, const Setting& setting,
-                  const std::function<void(const std::string&)>& warn, std::string& error)
+void ApplyValue(host::HostedInstance& instance, const host::HostParameter& parameter, double value)
 {
-  const host::HostParameter* p = LookUpParameter(params, setting.name, error);
-  if (!p) return false;
-  double value = setting.value;
-  if (value < p->minValue || value > p->maxValue)
+  if (value < parameter.minValue || value > parameter.maxValue)
   {
-    const double clamped = std::clamp(value, p->minValue, p->maxValue);
+    const double clamped = std::clamp(value, parameter.minValue, parameter.maxValue);
     char text[160];
-    std::snprintf(text, sizeof text, "%s = %g is outside %g..%g; clamped to %g", p->name.c_str(), value, p->minValue,
-                  p->maxValue, clamped);
-    if (warn) warn(text);
+    std::snprintf(text, sizeof text, "%s = %g is outside %g..%g; clamped to %g", parameter.name.c_str(), value,
+                  parameter.minValue, parameter.maxValue, clamped);
+    Warn(text);
     value = clamped;
   }
-  if (instance.SetValue(p->id, value) != AAX_SUCCESS)
-  {
-    error = "the plug-in refused " + p->name;
-    return false;
-  }
-  return true;
+  if (instance.SetValue(parameter.id, value) != AAX_SUCCESS) Fail("the plug-in refused " + parameter.name);
+}
+
+void ApplySetting(host::HostedInstance& instance, const std::vector<host::HostParameter>& params, const Setting& setting)
+{
+  ApplyValue(instance, LookUpParameter(params, setting.name), setting.value);
 }
 } // namespace cli

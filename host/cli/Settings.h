@@ -1,7 +1,6 @@
 #pragma once
 // Host parameter settings given on the command line (NAME=VALUE): the
 // parameter a name stands for and the value applied through the host's road.
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,8 +15,8 @@ struct Setting
   std::string text; // as given, for messages
 };
 
-/** NAME=VALUE, split at the last '='; false with a message when it is not that or VALUE is no number. */
-bool ParseSetting(const std::string& text, Setting& setting, std::string& error);
+/** NAME=VALUE (spaces around either part allowed), split at the last '='; a usage error naming option otherwise. */
+Setting ParseSetting(const std::string& text, const std::string& option);
 
 /** A host parameter by its identifier, its exact name, or its name in any letter case; null if none. */
 const host::HostParameter* FindParameter(const std::vector<host::HostParameter>& params, const std::string& idOrName);
@@ -25,11 +24,12 @@ const host::HostParameter* FindParameter(const std::vector<host::HostParameter>&
 /** "\"Threshold Int\" (1), \"Threshold Int/Ext\" (2), ...": the names to choose from. */
 std::string ParameterNames(const std::vector<host::HostParameter>& params);
 
-/** As FindParameter; null with "unknown parameter ..." and the names to choose from in error. */
-const host::HostParameter* LookUpParameter(const std::vector<host::HostParameter>& params, const std::string& name,
-                                           std::string& error);
+/** As FindParameter; a usage error "unknown parameter ..." with the names to choose from if there is none. */
+const host::HostParameter& LookUpParameter(const std::vector<host::HostParameter>& params, const std::string& name);
 
-/** Sets the parameter a setting names, its value clamped to the parameter's range (told through warn). */
-bool ApplySetting(host::HostedInstance& instance, const std::vector<host::HostParameter>& params, const Setting& setting,
-                  const std::function<void(const std::string&)>& warn, std::string& error);
+/** Sets a parameter to value in its unit, clamped to its range with a warning; fails if the plug-in refuses it. */
+void ApplyValue(host::HostedInstance& instance, const host::HostParameter& parameter, double value);
+
+/** Looks up the parameter a setting names and applies its value. */
+void ApplySetting(host::HostedInstance& instance, const std::vector<host::HostParameter>& params, const Setting& setting);
 } // namespace cli

@@ -1,41 +1,72 @@
 #include "WholeFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "ReplaceFile.h"
+#include "Command.h"
+#include "Interrupts.h"
+#include "OutputFile.h"
+#include "Paths.h"
 
 namespace cli
 {
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data, std::string& error)
+namespace
 {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f)
-  {
-    error = "cannot open '" + path + "': " + std::strerror(errno);
-    return false;
-  }
-  data.clear();
-  uint8_t buffer[4096];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) data.insert(data.end(), buffer, buffer + got);
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed)
-  {
-    error = "cannot read '" + path + "'";
-    return false;
-  }
-  return true;
+std::string SizeText(size_t bytes)
+{
+  return bytes % 1024 == 0 ? std::to_string(bytes / 1024) + " KiB" : std::to_string(bytes) + " bytes";
 }
 
-bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& data, std::string& error)
+/** Closes a descriptor when it goes out of scope. */
+struct Descriptor
 {
-  AtomicFile file;
-  if (!file.Open(path, error)) return false;
+  int fd;
+  ~Descriptor() { close(fd); }
+};
+} // namespace
+
+std::vector<uint8_t> ReadBoundedFile(const std::string& path, size_t limit, const std::string& what)
+{
+  int fd;
+  while ((fd = open(path.c_str(), O_RDONLY | O_CLOEXEC)) < 0)
+  {
+    if (errno != EINTR) Fail("cannot open " + what + " " + Quote(path) + ": " + std::strerror(errno));
+    StopIfInterrupted("interrupted while opening " + Quote(path));
+  }
+  const Descriptor file{fd};
+  struct stat st{};
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) Fail(what + " " + Quote(path) + " is a directory");
+  // One byte past the limit tells a file that is too large; a device or FIFO is read no further either.
+  std::vector<uint8_t> data(limit + 1);
+  size_t got = 0;
+  while (got < data.size())
+  {
+    const ssize_t n = read(fd, data.data() + got, data.size() - got);
+    if (n == 0) break;
+    if (n < 0)
+    {
+      if (errno != EINTR) Fail("cannot read " + what + " " + Quote(path) + ": " + std::strerror(errno));
+      StopIfInterrupted("interrupted while reading " + Quote(path));
+      continue;
+    }
+    got += static_cast<size_t>(n);
+  }
+  if (got > limit) Fail(what + " " + Quote(path) + " is larger than the limit of " + SizeText(limit));
+  data.resize(got);
+  return data;
+}
+
+void WriteWholeFile(const std::string& path, const std::vector<uint8_t>& data, const std::string& what)
+{
+  TextOutput file;
+  file.Open(path, what);
   // A short write leaves the stream's error set, which Commit reports.
   std::fwrite(data.data(), 1, data.size(), file.Stream());
-  return file.Commit(error);
+  file.Commit();
 }
 } // namespace cli

@@ -1,11 +1,12 @@
 #include "HostedInstance.h"
 
+#include <cstdlib>
 #include <stdexcept>
 
-#include "AAX_CParameter.h"
+#include "AAX_IParameter.h"
+#include "AAX_CustomData.h"
 #include "AAX_IAutomationDelegate.h"
 #include "AAX_IController.h"
-#include "IPlugAAX.h"
 
 namespace host
 {
@@ -84,17 +85,25 @@ struct HostedInstance::Automation : AAX_IAutomationDelegate
   }
 };
 
-HostedInstance::CreateProc HostedInstance::DefaultCreateProc() { return &iplug::IPlugAAX::Create; }
-
-HostedInstance::HostedInstance(CreateProc create) : HostedInstance(std::move(create), nullptr) {}
+namespace
+{
+/** The unit of a display text: what follows the number ("10.00 dB" gives "dB"); empty without a number. */
+std::string UnitOfDisplay(const std::string& display)
+{
+  char* end = nullptr;
+  std::strtod(display.c_str(), &end);
+  if (end == display.c_str()) return {};
+  const size_t start = display.find_first_not_of(' ', static_cast<size_t>(end - display.c_str()));
+  return start == std::string::npos ? std::string() : display.substr(start);
+}
+} // namespace
 
 HostedInstance::HostedInstance(CreateProc create, std::unique_ptr<Renderer> renderer)
 : mController(std::make_unique<Controller>()), mAutomation(std::make_unique<Automation>()), mRenderer(std::move(renderer))
 {
+  if (!mRenderer) throw std::runtime_error("no renderer for the instance");
   if (create) mEffect.reset(create());
   if (!mEffect) throw std::runtime_error("the creation procedure made no instance");
-  // Also for an instance from a bundle (same build, same classes): the host's read-only diagnostic view.
-  mPlugin = dynamic_cast<iplug::IPlugAAX*>(mEffect.get());
   mAutomation->effect = mEffect.get();
   if (mEffect->GetChunkIDFromIndex(0, &mChunkID) != AAX_SUCCESS) mChunkID = 0;
 }
@@ -109,7 +118,7 @@ AAX_Result HostedInstance::Initialize(Layout layout, double sampleRate, bool sid
   mController->sampleRate = sampleRate;
   mController->stemFormat = layout == Layout::kMono ? AAX_eStemFormat_Mono : AAX_eStemFormat_Stereo;
   mController->sideChainConnected = sideChainConnected;
-  if (mRenderer && !mRenderer->Prepare(mEffect.get(), layout)) return AAX_ERROR_INVALID_ARGUMENT;
+  if (!mRenderer->Prepare(mEffect.get(), layout)) return AAX_ERROR_INVALID_ARGUMENT;
   return mEffect->Initialize(mController.get(), mAutomation.get());
 }
 
@@ -142,8 +151,8 @@ std::vector<HostParameter> HostedInstance::ListParameters() const
     entry.maxValue = taper.GetMaximumValue();
     entry.numberOfSteps = parameter->GetNumberOfSteps();
     entry.automatable = parameter->Automatable();
-    if (mPlugin)
-      if (const int slot = mPlugin->GetParamIdxFromHostID(id.c_str()); slot >= 0) entry.label = mPlugin->GetParam(slot)->GetLabel();
+    std::string display;
+    if (parameter->GetValueString(entry.defaultNormalized, &display)) entry.label = UnitOfDisplay(display);
     list.push_back(std::move(entry));
   }
   return list;
@@ -266,14 +275,20 @@ std::vector<AutomationPost> HostedInstance::TakeAutomationPosts()
   return posts;
 }
 
+bool HostedInstance::ReadMeters(double& meterInt, double& meterIntExt) const
+{
+  double values[2] = {};
+  uint32_t written = 0;
+  if (mEffect->GetCustomData(AAX_eCustomData_MeterValues, sizeof values, values, &written) != AAX_SUCCESS ||
+      written != sizeof values)
+    return false;
+  meterInt = values[0];
+  meterIntExt = values[1];
+  return true;
+}
+
 void HostedInstance::Render(const float* const* in, const float* sideChain, float* const* out, int nFrames)
 {
-  if (mRenderer)
-  {
-    mRenderer->Render(in, mController->sideChainConnected ? sideChain : nullptr, out, nFrames);
-    return;
-  }
-  if (!mPlugin) return;
-  mPlugin->RenderAudio(in, mController->sideChainConnected ? sideChain : nullptr, out, nFrames);
+  mRenderer->Render(in, mController->sideChainConnected ? sideChain : nullptr, out, nFrames);
 }
 } // namespace host

@@ -3,7 +3,8 @@
 // It creates the instance through a creation procedure, initialises it for a
 // mono or stereo layout at a sample rate (acting as its controller and its
 // automation delegate), sets and reads host parameters, moves state chunks,
-// and renders blocks of audio.
+// asks for the published meter values, and renders blocks of audio through
+// a renderer. It reaches the instance only through the SDK's interfaces.
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -13,12 +14,7 @@
 #include <vector>
 
 #include "AAX.h"
-#include "AAX_CEffectParameters.h"
-
-namespace iplug
-{
-class IPlugAAX;
-}
+#include "AAX_IEffectParameters.h"
 
 namespace host
 {
@@ -37,7 +33,7 @@ struct HostParameter
   double defaultValue = 0.0;
   double minValue = 0.0;
   double maxValue = 0.0;
-  /** The unit text that the host's display shows after the number (may be empty). */
+  /** The unit that the host's display text shows after the number (may be empty). */
   std::string label;
   int32_t numberOfSteps = 0;
   bool automatable = false;
@@ -64,7 +60,7 @@ public:
   /** Creates one instance object; returns null (or throws) when creation fails. */
   using CreateProc = std::function<AAX_IEffectParameters*()>;
 
-  /** Carries blocks to an instance that is not the linked plug-in (one from a loaded bundle). */
+  /** Carries blocks to the instance (through a bundle's process procedure, say). */
   class Renderer
   {
   public:
@@ -74,16 +70,12 @@ public:
     virtual void Render(const float* const* in, const float* sideChain, float* const* out, int nFrames) = 0;
   };
 
-  /** Creates the instance (default: the linked plug-in's creation procedure). Throws std::runtime_error if it yields none. */
-  explicit HostedInstance(CreateProc create = DefaultCreateProc());
-  ~HostedInstance();
+  /** An instance made by create whose blocks go through renderer. Throws std::runtime_error if create
+      yields none or there is no renderer. */
+  HostedInstance(CreateProc create, std::unique_ptr<Renderer> renderer);
+  virtual ~HostedInstance();
   HostedInstance(const HostedInstance&) = delete;
   HostedInstance& operator=(const HostedInstance&) = delete;
-
-  static CreateProc DefaultCreateProc();
-
-  /** An instance made by create whose blocks go through renderer. */
-  HostedInstance(CreateProc create, std::unique_ptr<Renderer> renderer);
 
   /** The host's initialisation: layout, sample rate, whether a side-chain is routed. */
   AAX_Result Initialize(Layout layout, double sampleRate, bool sideChainConnected = false);
@@ -115,13 +107,15 @@ public:
   /** Takes what the instance posted to the host's automation so far. */
   std::vector<AutomationPost> TakeAutomationPosts();
 
+  /** The two meter values (Int stage, Int/Ext stage) the instance published after its last block,
+      asked for as custom data; false, leaving both alone, when the instance does not answer. */
+  bool ReadMeters(double& meterInt, double& meterIntExt) const;
+
   /** One block: a buffer per main channel of the layout. sideChain reaches the plug-in only when
       Initialize said a side-chain is routed; otherwise the plug-in sees none. */
   void Render(const float* const* in, const float* sideChain, float* const* out, int nFrames);
 
   AAX_IEffectParameters* Effect() const { return mEffect.get(); }
-  /** The instance as the framework's AAX plug-in (null if it is not one). */
-  iplug::IPlugAAX* Plugin() const { return mPlugin; }
 
 private:
   struct Controller;
@@ -137,7 +131,6 @@ private:
   // Declared before the instance: whatever keeps the instance's code loaded outlives it.
   std::unique_ptr<Renderer> mRenderer;
   std::unique_ptr<AAX_IEffectParameters> mEffect;
-  iplug::IPlugAAX* mPlugin = nullptr;
   AAX_CTypeID mChunkID = 0;
 };
 } // namespace host

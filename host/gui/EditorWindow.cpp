@@ -1,5 +1,7 @@
 #include "EditorWindow.h"
 
+#include <cstdint>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -14,7 +16,7 @@ Display* Dpy(void* display) { return static_cast<Display*>(display); }
 EditorWindow::~EditorWindow()
 {
   if (!mDisplay) return;
-  if (mParent.window) XDestroyWindow(Dpy(mDisplay), mParent.window);
+  if (mWindow) XDestroyWindow(Dpy(mDisplay), mWindow);
   XCloseDisplay(Dpy(mDisplay));
 }
 
@@ -30,19 +32,18 @@ bool EditorWindow::Open(int width, int height, const char* title, std::string& e
   mWidth = width;
   mHeight = height;
   const int screen = DefaultScreen(dpy);
-  mParent.window = XCreateSimpleWindow(dpy, RootWindow(dpy, screen), 0, 0, static_cast<unsigned>(width),
+  mWindow = XCreateSimpleWindow(dpy, RootWindow(dpy, screen), 0, 0, static_cast<unsigned>(width),
                                        static_cast<unsigned>(height), 0, BlackPixel(dpy, screen), BlackPixel(dpy, screen));
-  mParent.backingScale = 1.f;
-  XStoreName(dpy, mParent.window, title);
+  XStoreName(dpy, mWindow, title);
   XClassHint hint;
   hint.res_name = const_cast<char*>("varnel");
   hint.res_class = const_cast<char*>("VARNEL");
-  XSetClassHint(dpy, mParent.window, &hint);
+  XSetClassHint(dpy, mWindow, &hint);
   Atom deleteAtom = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
-  XSetWMProtocols(dpy, mParent.window, &deleteAtom, 1);
+  XSetWMProtocols(dpy, mWindow, &deleteAtom, 1);
   mDeleteAtom = deleteAtom;
-  XSelectInput(dpy, mParent.window, StructureNotifyMask);
-  XMapWindow(dpy, mParent.window);
+  XSelectInput(dpy, mWindow, StructureNotifyMask);
+  XMapWindow(dpy, mWindow);
   XFlush(dpy);
   return true;
 }
@@ -53,11 +54,13 @@ AAX_Result EditorWindow::SetViewSize(const AAX_Point& size)
   mHeight = static_cast<int>(size.vert);
   if (mDisplay && mWidth > 0 && mHeight > 0)
   {
-    XResizeWindow(Dpy(mDisplay), mParent.window, static_cast<unsigned>(mWidth), static_cast<unsigned>(mHeight));
+    XResizeWindow(Dpy(mDisplay), mWindow, static_cast<unsigned>(mWidth), static_cast<unsigned>(mHeight));
     XFlush(Dpy(mDisplay));
   }
   return AAX_SUCCESS;
 }
+
+void* EditorWindow::GetPtr() { return reinterpret_cast<void*>(static_cast<uintptr_t>(mWindow)); }
 
 int EditorWindow::ConnectionFd() const { return mDisplay ? ConnectionNumber(Dpy(mDisplay)) : -1; }
 
@@ -71,9 +74,9 @@ bool EditorWindow::ProcessEvents()
     XNextEvent(dpy, &event);
     if (event.type == ClientMessage && static_cast<unsigned long>(event.xclient.data.l[0]) == mDeleteAtom)
       mCloseRequested = true;
-    else if (event.type == DestroyNotify && event.xdestroywindow.window == mParent.window)
+    else if (event.type == DestroyNotify && event.xdestroywindow.window == mWindow)
     {
-      mParent.window = 0; // gone already
+      mWindow = 0; // gone already
       mCloseRequested = true;
     }
   }

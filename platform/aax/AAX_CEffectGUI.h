@@ -2,6 +2,7 @@
 // Base of an effect's editor object: keeps the data model and the view
 // container, and opens or closes the editor when the container comes or goes.
 #include "AAX_IEffectGUI.h"
+#include "AAX_LiveObjects.h"
 
 class AAX_CEffectGUI : public AAX_IEffectGUI
 {
@@ -28,4 +29,5 @@ protected:
 private:
   AAX_IEffectParameters* mEffectParameters = nullptr;
   AAX_IViewContainer* mViewContainer = nullptr;
+  AAX_CLiveObject mLiveObject;
 };

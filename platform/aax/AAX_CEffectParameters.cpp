@@ -111,6 +111,12 @@ AAX_Result AAX_CEffectParameters::GetNumberOfChanges(int32_t* numChanges) const
   return AAX_SUCCESS;
 }
 
+AAX_Result AAX_CEffectParameters::GetCustomData(AAX_CTypeID, uint32_t, void*, uint32_t* dataWritten) const
+{
+  if (dataWritten) *dataWritten = 0;
+  return AAX_ERROR_UNIMPLEMENTED;
+}
+
 AAX_CParameter* AAX_CEffectParameters::AddParameter(std::unique_ptr<AAX_CParameter> parameter)
 {
   mParameters.push_back(std::move(parameter));

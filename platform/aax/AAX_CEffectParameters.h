@@ -7,6 +7,7 @@
 
 #include "AAX_CParameter.h"
 #include "AAX_IEffectParameters.h"
+#include "AAX_LiveObjects.h"
 
 class AAX_CEffectParameters : public AAX_IEffectParameters
 {
@@ -37,6 +38,8 @@ public:
   AAX_Result CompareActiveChunk(const AAX_SPlugInChunk* chunk, AAX_CBoolean* isEqual) const override;
 
   AAX_Result GetNumberOfChanges(int32_t* numChanges) const override;
+  /** Answers no type: AAX_ERROR_UNIMPLEMENTED. */
+  AAX_Result GetCustomData(AAX_CTypeID dataBlockID, uint32_t dataSize, void* data, uint32_t* dataWritten) const override;
 
 protected:
   /** The effect's own initialisation: publish parameters, read the host's settings. */
@@ -62,4 +65,5 @@ private:
   AAX_IAutomationDelegate* mAutomationDelegate = nullptr;
   std::vector<std::unique_ptr<AAX_CParameter>> mParameters;
   std::atomic<int32_t> mNumPlugInChanges{0};
+  AAX_CLiveObject mLiveObject;
 };

@@ -5,20 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "AAX.h"
-
-/** Maps between the normalised value 0..1 and the parameter's real value. */
-class AAX_ITaperDelegate
-{
-public:
-  virtual ~AAX_ITaperDelegate() = default;
-  virtual double GetMinimumValue() const = 0;
-  virtual double GetMaximumValue() const = 0;
-  /** A real value as the parameter would store it (stepped where it steps, clamped). */
-  virtual double ConstrainRealValue(double value) const = 0;
-  virtual double NormalizedToReal(double normalizedValue) const = 0;
-  virtual double RealToNormalized(double realValue) const = 0;
-};
+#include "AAX_IParameter.h"
 
 /** A straight line from minimum to maximum. */
 class AAX_CLinearTaperDelegate : public AAX_ITaperDelegate
@@ -36,14 +23,6 @@ private:
   double mMax;
 };
 
-/** Turns a real value into the text the host shows. */
-class AAX_IDisplayDelegate
-{
-public:
-  virtual ~AAX_IDisplayDelegate() = default;
-  virtual bool ValueToString(double realValue, std::string* text) const = 0;
-};
-
 /** Two texts, for values below and from 0.5. */
 class AAX_CBinaryDisplayDelegate : public AAX_IDisplayDelegate
 {
@@ -54,22 +33,6 @@ public:
 private:
   std::string mFalse;
   std::string mTrue;
-};
-
-/** The host's view of one parameter. */
-class AAX_IParameter
-{
-public:
-  virtual ~AAX_IParameter() = default;
-  virtual AAX_CParamID Identifier() const = 0;
-  virtual const char* Name() const = 0;
-  virtual double GetNormalizedValue() const = 0;
-  virtual double GetNormalizedDefaultValue() const = 0;
-  virtual int32_t GetNumberOfSteps() const = 0;
-  virtual bool Automatable() const = 0;
-  virtual const AAX_ITaperDelegate& GetTaperDelegate() const = 0;
-  /** The host's text for a normalised value. */
-  virtual bool GetValueString(double normalizedValue, std::string* text) const = 0;
 };
 
 class AAX_CParameter : public AAX_IParameter

@@ -7,6 +7,7 @@
 #include "AAX_IEffectGUI.h"
 #include "AAX_Exception.h"
 #include "AAX_ICollection.h"
+#include "AAX_LiveObjects.h"
 
 namespace
 {
@@ -101,7 +102,7 @@ AAX_Result ACFGetClassFactory(AAX_CProcPtrID procID, AAX_CProcPtr procPtr, void*
   return *object ? AAX_SUCCESS : AAX_ERROR_NULL_OBJECT;
 }
 
-AAX_Result ACFCanUnloadNow() { return AAX_SUCCESS; }
+AAX_Result ACFCanUnloadNow() { return AAX_CLiveObject::Count() == 0 ? AAX_SUCCESS : AAX_RESULT_OBJECTS_ALIVE; }
 
 AAX_Result ACFGetSDKVersion(uint64_t* version)
 {

@@ -13,8 +13,12 @@ class AAX_IHostServices;
 
 #define AAX_EXPORT __attribute__((visibility("default")))
 
-/** Version of this SDK library: major << 32 | minor. */
-inline constexpr uint64_t AAX_SDK_VERSION = (uint64_t{1} << 32) | 0u;
+/** ACFCanUnloadNow's answer while objects that the library made are alive (not an error). */
+inline constexpr AAX_Result AAX_RESULT_OBJECTS_ALIVE = 1;
+
+/** Version of this SDK: major << 32 | minor. The major version changes with every change to an
+    interface that a host and a bundle call across (2: custom data, typed view containers). */
+inline constexpr uint64_t AAX_SDK_VERSION = (uint64_t{2} << 32) | 0u;
 
 extern "C"
 {
@@ -33,7 +37,8 @@ AAX_EXPORT AAX_Result ACFRegisterComponent(AAX_ICollection* hostCollection, uint
  * yields an error code and no object; nothing thrown leaves the library.
  */
 AAX_EXPORT AAX_Result ACFGetClassFactory(AAX_CProcPtrID procID, AAX_CProcPtr procPtr, void** object);
-/** AAX_SUCCESS: the library holds nothing that outlives ACFShutdown. */
+/** AAX_SUCCESS when no object that the library made is alive any more (its code may then be
+    unloaded after ACFShutdown); AAX_RESULT_OBJECTS_ALIVE while one is. */
 AAX_EXPORT AAX_Result ACFCanUnloadNow();
 AAX_EXPORT AAX_Result ACFGetSDKVersion(uint64_t* version);
 }

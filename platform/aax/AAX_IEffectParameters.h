@@ -40,4 +40,11 @@ public:
 
   /** Raised by the effect whenever its state changed in a way the host should notice (a restored chunk). */
   virtual AAX_Result GetNumberOfChanges(int32_t* numChanges) const = 0;
+
+  /**
+   * A block of data of a type that the host and the effect agree on (AAX_CustomData.h): at most
+   * dataSize bytes into data, the number written into *dataWritten. A type the effect does not
+   * answer gives AAX_ERROR_UNIMPLEMENTED and writes nothing.
+   */
+  virtual AAX_Result GetCustomData(AAX_CTypeID dataBlockID, uint32_t dataSize, void* data, uint32_t* dataWritten) const = 0;
 };

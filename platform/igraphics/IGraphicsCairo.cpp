@@ -2,13 +2,12 @@
 
 #include <cairo-ft.h>
 #include <cairo.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
+#include <dlfcn.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -34,20 +33,20 @@ private:
   cairo_surface_t* mSurface;
 };
 
-// One FreeType library for the process, created on first use and kept.
-FT_Library FreeType()
+/**
+ * The drawing libraries outlive this code. pixman, beneath cairo's image surfaces, makes tables
+ * when it is loaded and never frees them, and cairo keeps its caches for the life of the process;
+ * a module that brought them into a process, unloaded and loaded again, would make all of it anew
+ * each time. So once loaded they stay (the handle is kept on purpose); this library's own code
+ * still goes with its module.
+ */
+bool KeepDrawingLibrariesLoaded()
 {
-  static FT_Library library = nullptr;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    if (FT_Init_FreeType(&library) != 0) library = nullptr;
-  });
-  return library;
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<void*>(&cairo_create), &info) || !info.dli_fname) return false;
+  return dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
 }
-
-const cairo_user_data_key_t kFaceKey{};
-
-void DoneFace(void* face) { FT_Done_Face(static_cast<FT_Face>(face)); }
+[[maybe_unused]] const bool kDrawingLibrariesKept = KeepDrawingLibrariesLoaded();
 
 double Alpha(const IColor& color, const IBlend* pBlend)
 {
@@ -111,18 +110,33 @@ std::shared_ptr<APIBitmap> IGraphicsCairo::LoadAPIBitmap(const char* path, int s
 
 bool IGraphicsCairo::LoadAPIFont(const char* fontID, const char* path)
 {
-  FT_Library library = FreeType();
-  if (!library) return false;
-  FT_Face face = nullptr;
-  if (FT_New_Face(library, path, 0, &face) != 0) return false;
-  cairo_font_face_t* cairoFace = cairo_ft_font_face_create_for_ft_face(face, 0);
-  if (cairo_font_face_set_user_data(cairoFace, &kFaceKey, face, DoneFace) != CAIRO_STATUS_SUCCESS)
+  // cairo opens the file itself and keeps the face in its own caches: nothing there refers to
+  // this library's code or data, so fonts cached after the editor closed (or after this code is
+  // unloaded) are cairo's alone.
+  FcPattern* pattern = FcPatternCreate();
+  if (!pattern) return false;
+  FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(path));
+  FcPatternAddInteger(pattern, FC_INDEX, 0);
+  cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(pattern);
+  FcPatternDestroy(pattern);
+
+  // cairo reads the file when it first sizes the face: do that now, so a file that is no font fails here.
+  cairo_matrix_t size, device;
+  cairo_matrix_init_identity(&size);
+  cairo_matrix_init_identity(&device);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_scaled_font_t* sized = cairo_scaled_font_create(face, &size, &device, options);
+  const bool usable = cairo_font_face_status(face) == CAIRO_STATUS_SUCCESS &&
+                      cairo_scaled_font_status(sized) == CAIRO_STATUS_SUCCESS;
+  cairo_scaled_font_destroy(sized);
+  cairo_font_options_destroy(options);
+  if (!usable)
   {
-    cairo_font_face_destroy(cairoFace);
-    FT_Done_Face(face);
+    cairo_font_face_destroy(face);
     return false;
   }
-  mFonts[fontID] = cairoFace;
+  if (auto it = mFonts.find(fontID); it != mFonts.end()) cairo_font_face_destroy(it->second);
+  mFonts[fontID] = face;
   return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The drawing back end: cairo into an image surface the size of the view in
-// pixels (the backing), PNGs decoded with stb_image, fonts through FreeType.
+// pixels (the backing), PNGs decoded with stb_image, fonts that cairo opens
+// and keeps itself (its FreeType back end).
 #include <cstdint>
 #include <map>
 #include <string>
@@ -56,6 +57,10 @@ private:
   /** False if the text's font was never loaded. */
   bool SetFont(cairo_t* cr, const IText& text);
 
+#ifdef VARNEL_LAYOUT_VARIANT
+  // Only in a build made to differ inside (a test's): no host may rely on where an object keeps its data.
+  double mLayoutVariant[3] = {};
+#endif
   cairo_surface_t* mBacking = nullptr;
   int mBackingWidth = 0;
   int mBackingHeight = 0;

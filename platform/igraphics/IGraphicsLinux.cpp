@@ -1,18 +1,24 @@
 #include "IGraphicsLinux.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/cursorfont.h>
 #include <cairo.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
+#include "AAX_IViewContainer.h"
 #include "IGraphicsRunLoop.h"
+
+#if IGRAPHICS_X11
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#endif
 
 namespace iplug::igraphics
 {
+#if IGRAPHICS_X11
 namespace
 {
 Display* Dpy(void* display) { return static_cast<Display*>(display); }
@@ -22,6 +28,7 @@ IMouseMod ModFromState(unsigned int state, bool left)
   return IMouseMod(left, false, (state & ShiftMask) != 0, (state & ControlMask) != 0, (state & Mod1Mask) != 0);
 }
 } // namespace
+#endif
 
 IGraphicsLinux::IGraphicsLinux(IGEditorDelegate& dlg, int w, int h, int fps, float scale)
 : IGraphicsCairo(dlg, w, h, fps, scale)
@@ -34,35 +41,8 @@ void* IGraphicsLinux::OpenWindow(void* pParent)
 {
   if (mOpen) return mWindow ? reinterpret_cast<void*>(mWindow) : static_cast<void*>(this);
   const auto* parent = static_cast<const LinuxParentView*>(pParent);
-
-  if (parent && parent->window)
-  {
-    Display* dpy = XOpenDisplay(nullptr);
-    if (!dpy) return nullptr;
-    mDisplay = dpy;
-    XSetWindowAttributes attrs{};
-    attrs.background_pixmap = None; // the backing paints every pixel
-    attrs.bit_gravity = NorthWestGravity;
-    attrs.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | LeaveWindowMask |
-                       EnterWindowMask | StructureNotifyMask;
-    const int pw = std::max(1, static_cast<int>(static_cast<float>(WindowWidth()) * parent->backingScale));
-    const int ph = std::max(1, static_cast<int>(static_cast<float>(WindowHeight()) * parent->backingScale));
-    mWindow = XCreateWindow(dpy, parent->window, 0, 0, static_cast<unsigned>(pw), static_cast<unsigned>(ph), 0,
-                            CopyFromParent, InputOutput, CopyFromParent, CWBackPixmap | CWBitGravity | CWEventMask, &attrs);
-    XStoreName(dpy, mWindow, "VARNEL editor view");
-    mGC = XCreateGC(dpy, mWindow, 0, nullptr);
-    // The backing's pixels go to the window as they are where the screen keeps 32-bit xRGB.
-    const Visual* visual = DefaultVisual(dpy, DefaultScreen(dpy));
-    mDirectPixels = DefaultDepth(dpy, DefaultScreen(dpy)) == 24 && visual->red_mask == 0xff0000 &&
-                    visual->green_mask == 0xff00 && visual->blue_mask == 0xff;
-    mResizeCursor = XCreateFontCursor(dpy, XC_bottom_right_corner);
-    static const char blank[1] = {0};
-    Pixmap pixmap = XCreateBitmapFromData(dpy, mWindow, blank, 1, 1);
-    XColor black{};
-    mBlankCursor = XCreatePixmapCursor(dpy, pixmap, pixmap, &black, &black, 0, 0);
-    XFreePixmap(dpy, pixmap);
-    mSourceId = RunLoop::Main().AddSource([this] { ProcessEvents(); });
-  }
+  if (parent && parent->window && !OpenXWindow(*parent)) return nullptr;
+  mHostPixels = parent ? parent->pixels : nullptr;
 
   mOpen = true;
   PlatformResize();
@@ -73,9 +53,11 @@ void* IGraphicsLinux::OpenWindow(void* pParent)
 
 void IGraphicsLinux::AddViewToParent()
 {
+#if IGRAPHICS_X11
   if (!mDisplay) return;
   XMapWindow(Dpy(mDisplay), mWindow);
   XFlush(Dpy(mDisplay));
+#endif
 }
 
 void IGraphicsLinux::CloseWindow()
@@ -83,33 +65,101 @@ void IGraphicsLinux::CloseWindow()
   if (!mOpen) return;
   mOpen = false;
   if (mTimerId) RunLoop::Main().RemoveTimer(mTimerId);
-  if (mSourceId) RunLoop::Main().RemoveSource(mSourceId);
-  mTimerId = mSourceId = 0;
-  if (mDisplay)
-  {
-    Display* dpy = Dpy(mDisplay);
-    XFreeGC(dpy, static_cast<GC>(mGC));
-    mGC = nullptr;
-    XFreeCursor(dpy, mResizeCursor);
-    XFreeCursor(dpy, mBlankCursor);
-    XDestroyWindow(dpy, mWindow);
-    XCloseDisplay(dpy);
-    mDisplay = nullptr;
-    mWindow = 0;
-  }
+  mTimerId = 0;
+  mHostPixels = nullptr;
+  CloseXWindow();
 }
 
 void IGraphicsLinux::PlatformResize()
 {
   IGraphicsCairo::PlatformResize();
+#if IGRAPHICS_X11
   if (!mDisplay) return;
   XResizeWindow(Dpy(mDisplay), mWindow, static_cast<unsigned>(BackingWidth()), static_cast<unsigned>(BackingHeight()));
   XFlush(Dpy(mDisplay));
+#endif
 }
 
 void IGraphicsLinux::PresentRects(const int* rects, int nRects)
 {
-  if (!mDisplay || nRects <= 0) return;
+  if (mDisplay) PresentToXWindow(rects, nRects);
+  else if (mHostPixels) PresentToHostPixels(rects, nRects);
+}
+
+void IGraphicsLinux::PresentToHostPixels(const int* rects, int nRects)
+{
+  const AAX_SViewPixelBuffer& target = *mHostPixels;
+  if (!target.data || target.stride < 4 * target.width) return;
+  cairo_surface_t* backing = GetBacking();
+  cairo_surface_flush(backing);
+  const unsigned char* data = cairo_image_surface_get_data(backing);
+  const int stride = cairo_image_surface_get_stride(backing);
+  // cairo's ARGB32 is the buffer's own format: whole rows of each area, where both overlap.
+  const int width = std::min(BackingWidth(), static_cast<int>(target.width));
+  const int height = std::min(BackingHeight(), static_cast<int>(target.height));
+  for (int i = 0; i < nRects; ++i)
+  {
+    const int x0 = std::max(0, rects[4 * i]), y0 = std::max(0, rects[4 * i + 1]);
+    const int x1 = std::min(width, rects[4 * i] + rects[4 * i + 2]);
+    const int y1 = std::min(height, rects[4 * i + 1] + rects[4 * i + 3]);
+    if (x0 >= x1) continue;
+    for (int y = y0; y < y1; ++y)
+      std::memcpy(target.data + static_cast<size_t>(y) * static_cast<size_t>(target.stride) + 4 * static_cast<size_t>(x0),
+                  data + static_cast<size_t>(y) * static_cast<size_t>(stride) + 4 * static_cast<size_t>(x0),
+                  4 * static_cast<size_t>(x1 - x0));
+  }
+}
+
+#if IGRAPHICS_X11
+bool IGraphicsLinux::OpenXWindow(const LinuxParentView& parent)
+{
+  Display* dpy = XOpenDisplay(nullptr);
+  if (!dpy) return false;
+  mDisplay = dpy;
+  XSetWindowAttributes attrs{};
+  attrs.background_pixmap = None; // the backing paints every pixel
+  attrs.bit_gravity = NorthWestGravity;
+  attrs.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | LeaveWindowMask |
+                     EnterWindowMask | StructureNotifyMask;
+  const int pw = std::max(1, static_cast<int>(static_cast<float>(WindowWidth()) * parent.backingScale));
+  const int ph = std::max(1, static_cast<int>(static_cast<float>(WindowHeight()) * parent.backingScale));
+  mWindow = XCreateWindow(dpy, parent.window, 0, 0, static_cast<unsigned>(pw), static_cast<unsigned>(ph), 0,
+                          CopyFromParent, InputOutput, CopyFromParent, CWBackPixmap | CWBitGravity | CWEventMask, &attrs);
+  XStoreName(dpy, mWindow, "VARNEL editor view");
+  mGC = XCreateGC(dpy, mWindow, 0, nullptr);
+  // The backing's pixels go to the window as they are where the screen keeps 32-bit xRGB.
+  const Visual* visual = DefaultVisual(dpy, DefaultScreen(dpy));
+  mDirectPixels = DefaultDepth(dpy, DefaultScreen(dpy)) == 24 && visual->red_mask == 0xff0000 &&
+                  visual->green_mask == 0xff00 && visual->blue_mask == 0xff;
+  mResizeCursor = XCreateFontCursor(dpy, XC_bottom_right_corner);
+  static const char blank[1] = {0};
+  Pixmap pixmap = XCreateBitmapFromData(dpy, mWindow, blank, 1, 1);
+  XColor black{};
+  mBlankCursor = XCreatePixmapCursor(dpy, pixmap, pixmap, &black, &black, 0, 0);
+  XFreePixmap(dpy, pixmap);
+  mSourceId = RunLoop::Main().AddSource([this] { ProcessEvents(); });
+  return true;
+}
+
+void IGraphicsLinux::CloseXWindow()
+{
+  if (mSourceId) RunLoop::Main().RemoveSource(mSourceId);
+  mSourceId = 0;
+  if (!mDisplay) return;
+  Display* dpy = Dpy(mDisplay);
+  XFreeGC(dpy, static_cast<GC>(mGC));
+  mGC = nullptr;
+  XFreeCursor(dpy, mResizeCursor);
+  XFreeCursor(dpy, mBlankCursor);
+  XDestroyWindow(dpy, mWindow);
+  XCloseDisplay(dpy);
+  mDisplay = nullptr;
+  mWindow = 0;
+}
+
+void IGraphicsLinux::PresentToXWindow(const int* rects, int nRects)
+{
+  if (nRects <= 0) return;
   Display* dpy = Dpy(mDisplay);
   cairo_surface_t* backing = GetBacking();
   cairo_surface_flush(backing);
@@ -269,4 +319,12 @@ void IGraphicsLinux::ProcessEvents()
     }
   }
 }
+#else
+bool IGraphicsLinux::OpenXWindow(const LinuxParentView&) { return false; } // a build without X11
+void IGraphicsLinux::CloseXWindow() {}
+void IGraphicsLinux::PresentToXWindow(const int*, int) {}
+void IGraphicsLinux::PlatformSetCursor(ECursor) {}
+void IGraphicsLinux::PlatformHideCursor(bool) {}
+void IGraphicsLinux::ProcessEvents() {}
+#endif
 } // namespace iplug::igraphics

@@ -1,17 +1,21 @@
 #pragma once
 // The platform graphics class: the editor's view as an X11 child window of
-// the host's window, or no window at all (drawing into the backing only).
-// The program constructs it under the framework's macOS name IGraphicsMac.
+// the host's window, or no window at all, drawing into the backing and
+// presenting into the host's pixels if the host gave any. The program
+// constructs it under the framework's macOS name IGraphicsMac.
 #include "IGraphicsCairo.h"
+
+struct AAX_SViewPixelBuffer;
 
 namespace iplug::igraphics
 {
-/** What a host hands over as the native parent view. A null parent is a
- *  screen-less parent of backing scale 1. */
+/** The native parent view, as the framework's GUI object takes it from the
+ *  host's view container. A null parent is a screen-less parent of backing scale 1. */
 struct LinuxParentView
 {
   unsigned long window = 0; // X11 window to open the editor in; 0: no window
   float backingScale = 1.f; // the backing factor of the screen showing it
+  AAX_SViewPixelBuffer* pixels = nullptr; // without a window: the host's pixels to present into, if any
 };
 
 class IGraphicsLinux : public IGraphicsCairo
@@ -41,10 +45,16 @@ protected:
   void PlatformHideCursor(bool hide) override;
 
 private:
+  /** The view's child window in the parent window; false without a display (or without X11 in the build). */
+  bool OpenXWindow(const LinuxParentView& parent);
+  void CloseXWindow();
+  void PresentToXWindow(const int* rects, int nRects);
+  void PresentToHostPixels(const int* rects, int nRects);
   void PresentAll();
   void DefineCursor();
 
   bool mOpen = false;
+  AAX_SViewPixelBuffer* mHostPixels = nullptr;
   void* mDisplay = nullptr; // Display*
   unsigned long mWindow = 0;
   void* mGC = nullptr; // GC

@@ -1,10 +1,14 @@
 #include "IPlugAAX.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
-#include <limits>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <string>
 
+#include "AAX_CustomData.h"
 #include "AAX_IAutomationDelegate.h"
 #include "AAX_IController.h"
 
@@ -75,11 +79,6 @@ IPlugAAX::IPlugAAX(const InstanceInfo& info, const Config& config) : IPlugAPIBas
 }
 
 IPlugAAX::~IPlugAAX() = default;
-
-AAX_CEffectParameters* IPlugAAX::Create()
-{
-  return MakePlug(InstanceInfo());
-}
 
 void IPlugAAX::SetLatency(int latency)
 {
@@ -157,12 +156,30 @@ AAX_Result IPlugAAX::UpdateParameterNormalizedValue(AAX_CParamID identifier, dou
   }
 
   (void)source;
-  IParam* param = GetParam(paramIdx);
-  param->SetNormalized(normalizedValue);
-  published->SetNormalizedValue(param->GetNormalized());
+  GetParam(paramIdx)->SetNormalized(normalizedValue);
+  PublishSlotValue(paramIdx, *published);
   QueueParamChangeForUI(paramIdx);
   OnParamChange(paramIdx);
   return AAX_SUCCESS;
+}
+
+double IPlugAAX::PublishSlotValue(int paramIdx, AAX_CParameter& published)
+{
+  // A host set, a restore and an edit may publish one slot at once. Each stores, then looks at the
+  // slot again and publishes anew if it moved, so the later store never carries an older read. The
+  // fences order the caller's store to the slot before ours, and ours before the second look (x86
+  // may otherwise answer the look before the store is seen elsewhere).
+  const IParam& param = *GetParam(paramIdx);
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  for (double value = param.Value();;)
+  {
+    const double normalized = param.ToNormalized(value);
+    published.SetNormalizedValue(normalized);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    const double latest = param.Value();
+    if (latest == value) return normalized;
+    value = latest;
+  }
 }
 
 void IPlugAAX::BeginInformHostOfParamChange(int paramIdx)
@@ -176,7 +193,9 @@ void IPlugAAX::InformHostOfParamChange(int paramIdx, double normalizedValue)
 {
   AAX_CParamID identifier = GetHostParamID(paramIdx);
   if (!identifier) return;
-  FindParameter(identifier)->SetNormalizedValue(normalizedValue);
+  // The host is asked for the edit's value; what is published follows the slot, which a host
+  // thread may have changed since.
+  PublishSlotValue(paramIdx, *FindParameter(identifier));
   if (AAX_IAutomationDelegate* automation = AutomationDelegate())
     automation->PostSetValueRequest(identifier, normalizedValue);
 }
@@ -249,8 +268,7 @@ AAX_Result IPlugAAX::SetChunk(AAX_CTypeID chunkID, const AAX_SPlugInChunk* chunk
   for (size_t hostIdx = 0; hostIdx < mSlotOfHostParam.size(); ++hostIdx)
   {
     AAX_CParameter* published = ParameterAtIndex(static_cast<int32_t>(hostIdx));
-    const double normalized = GetParam(mSlotOfHostParam[hostIdx])->GetNormalized();
-    published->SetNormalizedValue(normalized);
+    const double normalized = PublishSlotValue(mSlotOfHostParam[hostIdx], *published);
     if (automation) automation->PostCurrentValue(published->Identifier(), normalized);
   }
 
@@ -293,6 +311,19 @@ AAX_Result IPlugAAX::CompareActiveChunk(const AAX_SPlugInChunk* chunk, AAX_CBool
       break;
     }
   }
+  return AAX_SUCCESS;
+}
+
+AAX_Result IPlugAAX::GetCustomData(AAX_CTypeID dataBlockID, uint32_t dataSize, void* data, uint32_t* dataWritten) const
+{
+  if (dataBlockID != AAX_eCustomData_MeterValues || !mMeterValuesFunc)
+    return AAX_CEffectParameters::GetCustomData(dataBlockID, dataSize, data, dataWritten);
+  if (!dataWritten || (dataSize > 0 && !data)) return AAX_ERROR_NULL_OBJECT;
+  double values[kMaxPublishedMeters];
+  const int room = static_cast<int>(std::min<uint32_t>(dataSize / sizeof(double), kMaxPublishedMeters));
+  const int filled = std::clamp(mMeterValuesFunc(values, room), 0, room);
+  if (filled > 0) std::memcpy(data, values, static_cast<size_t>(filled) * sizeof(double));
+  *dataWritten = static_cast<uint32_t>(filled) * sizeof(double);
   return AAX_SUCCESS;
 }
 } // namespace iplug

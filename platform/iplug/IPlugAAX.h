@@ -1,6 +1,7 @@
 #pragma once
 // The framework's AAX layer: the plug-in as the AAX host sees it.
 #include <atomic>
+#include <functional>
 #include <vector>
 
 #include "AAX_CEffectParameters.h"
@@ -9,14 +10,20 @@
 
 namespace iplug
 {
+class IPlugAAX;
+
+/** The factory the creation procedure calls; defined by the plug-in. */
+IPlugAAX* MakePlug(const InstanceInfo& info);
+
 class IPlugAAX : public IPlugAPIBase, public IPlugProcessor, public AAX_CEffectParameters
 {
 public:
   IPlugAAX(const InstanceInfo& info, const Config& config);
   ~IPlugAAX() override;
 
-  /** The creation procedure the host description registers: a new instance through MakePlug. */
-  static AAX_CEffectParameters* Create();
+  /** The creation procedure the host description registers: a new instance through MakePlug.
+      Inline: the program's code that takes its address also carries the call of its factory. */
+  static AAX_CEffectParameters* Create() { return MakePlug(InstanceInfo()); }
 
   /** Records the latency (IPlugProcessor) and tells the host. */
   void SetLatency(int latency) override;
@@ -40,6 +47,15 @@ public:
   AAX_Result SetChunk(AAX_CTypeID chunkID, const AAX_SPlugInChunk* chunk) override;
   AAX_Result CompareActiveChunk(const AAX_SPlugInChunk* chunk, AAX_CBoolean* isEqual) const override;
 
+  /** Answers AAX_eCustomData_MeterValues through mMeterValuesFunc; no other type. */
+  AAX_Result GetCustomData(AAX_CTypeID dataBlockID, uint32_t dataSize, void* data, uint32_t* dataWritten) const override;
+
+  /** Largest number of meter values a plug-in publishes to the host. */
+  static constexpr int kMaxPublishedMeters = 16;
+  /** Registered by a plug-in that publishes meter values: fills at most maxValues of them and returns
+      how many it filled. Called on any thread; must neither lock nor allocate. */
+  std::function<int(double* values, int maxValues)> mMeterValuesFunc = nullptr;
+
 protected:
   /** Publishes the host parameters, takes the host's sample rate and channels, calls OnReset once. */
   AAX_Result EffectInit() override;
@@ -54,13 +70,17 @@ protected:
   std::atomic<bool> mMasterBypass{false};
 
 private:
+#ifdef VARNEL_LAYOUT_VARIANT
+  // Only in a build made to differ inside (a test's): no host may rely on where an object keeps its data.
+  double mLayoutVariant[3] = {};
+#endif
   AAX_CTypeID ChunkID() const { return static_cast<AAX_CTypeID>(GetUniqueID()); }
+  /** Publishes a slot's value to its host parameter, following the slot if another thread changes it
+      meanwhile; returns the normalised value left published. */
+  double PublishSlotValue(int paramIdx, AAX_CParameter& published);
 
   // Slot of each published host parameter, in publishing order, and the reverse.
   std::vector<int> mSlotOfHostParam;
   std::vector<int> mHostParamOfSlot;
 };
-
-/** The factory the creation procedure calls; defined by the plug-in. */
-IPlugAAX* MakePlug(const InstanceInfo& info);
 } // namespace iplug

@@ -2,7 +2,10 @@
 
 #include "AAX_IEffectParameters.h"
 #include "AAX_IViewContainer.h"
+#include <cstdint>
+
 #include "IGraphics.h"
+#include "IGraphicsLinux.h"
 #include "IGraphicsRunLoop.h"
 #include "IPlugAPIBase.h"
 
@@ -20,6 +23,28 @@ AAX_IEffectGUI* AAX_CEffectGUI_IPLUG::Create() { return new AAX_CEffectGUI_IPLUG
 
 IPlugAPIBase* AAX_CEffectGUI_IPLUG::Plug() const { return dynamic_cast<IPlugAPIBase*>(GetEffectParameters()); }
 
+namespace
+{
+/** The drawing layer's parent view for what the host's container holds. */
+igraphics::LinuxParentView ParentView(AAX_IViewContainer& container)
+{
+  igraphics::LinuxParentView parent;
+  switch (container.GetType())
+  {
+  case AAX_eViewContainer_Type_XWindow:
+    parent.window = static_cast<unsigned long>(reinterpret_cast<uintptr_t>(container.GetPtr()));
+    break;
+  case AAX_eViewContainer_Type_PixelBuffer:
+    parent.pixels = static_cast<AAX_SViewPixelBuffer*>(container.GetPtr());
+    if (parent.pixels) parent.backingScale = parent.pixels->screenScale;
+    break;
+  default:
+    break;
+  }
+  return parent;
+}
+} // namespace
+
 void AAX_CEffectGUI_IPLUG::CreateViewContainer()
 {
   IPlugAPIBase* plug = Plug();
@@ -33,7 +58,8 @@ void AAX_CEffectGUI_IPLUG::CreateViewContainer()
     size.vert = static_cast<float>(viewHeight);
     container->SetViewSize(size);
   };
-  mView = plug->OpenWindow(container->GetPtr());
+  igraphics::LinuxParentView parent = ParentView(*container);
+  mView = plug->OpenWindow(&parent);
   if (!mView)
   {
     plug->mHostViewResizeFunc = nullptr;

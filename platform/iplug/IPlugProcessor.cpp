@@ -5,6 +5,27 @@
 
 namespace iplug
 {
+namespace
+{
+// The host's 32-bit samples and the plug-in's 64-bit ones, converted one by one; four at a time
+// so that the compiler packs the conversions into vector instructions.
+void Widen(const float* __restrict from, double* __restrict to, size_t n)
+{
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4)
+    for (size_t k = 0; k < 4; ++k) to[i + k] = static_cast<double>(from[i + k]);
+  for (; i < n; ++i) to[i] = static_cast<double>(from[i]);
+}
+
+void Narrow(const double* __restrict from, float* __restrict to, size_t n)
+{
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4)
+    for (size_t k = 0; k < 4; ++k) to[i + k] = static_cast<float>(from[i + k]);
+  for (; i < n; ++i) to[i] = static_cast<float>(from[i]);
+}
+} // namespace
+
 IPlugProcessor::IPlugProcessor(const Config& config) : mLatency(config.latency)
 {
   EnlargeBuffers(kDefaultBlockSize);
@@ -59,7 +80,7 @@ void IPlugProcessor::ConvertInputs(const float* const* inputs, const float* side
     double* buffer = mInputPtrs[c];
     if (in)
     {
-      for (size_t i = 0; i < n; ++i) buffer[i] = static_cast<double>(in[i]);
+      Widen(in, buffer, n);
       mSilentFrames[c] = 0;
     }
     else if (mSilentFrames[c] < nFrames)
@@ -141,8 +162,7 @@ void IPlugProcessor::ProcessBuffersFromHost(const float* const* inputs, const fl
   {
     float* out = outputs ? outputs[c] : nullptr;
     if (!out) continue;
-    const double* buffer = mOutputPtrs[c];
-    for (size_t i = 0; i < n; ++i) out[i] = static_cast<float>(buffer[i]);
+    Narrow(mOutputPtrs[c], out, n);
   }
 }
 } // namespace iplug

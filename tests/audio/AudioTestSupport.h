@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "HostedInstance.h"
+#include "LinkedInstance.h"
 #include "IPlugAAX.h"
 #include "VARNEL.h"
 
@@ -25,7 +25,7 @@ struct Rig
   /** A host parameter change by name or identifier, as a real value. */
   void Set(const std::string& name, double value);
 
-  host::HostedInstance instance;
+  testsupport::LinkedInstance instance;
 };
 
 /** Sets a slot as the framework does after a change (value into the slot, then the handler). */

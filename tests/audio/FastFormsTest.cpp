@@ -7,17 +7,16 @@
 #include <cmath>
 #include <limits>
 #include <random>
-#include <string>
-#include <type_traits>
 
 #include "AudioPathState.h"
+#include "AudioTestSupport.h"
 #include "BiquadPair.h"
 #include "CharacterModes.h"
+#include "LaneForms.h"
+#include "PairedLanes.h"
 #include "SoftClip.h"
 #include "StageSteps.h"
 #include "VUClass.h"
-#include "PairedLanes.h"
-#include "AudioTestSupport.h"
 
 using namespace varnel;
 using audiotest::SameBits;
@@ -67,20 +66,7 @@ struct LaneForm : ::testing::Test
 {
   using Pair = typename Lanes::Pair;
 };
-#if VARNEL_HAVE_SSE2_LANES
-using LaneForms = ::testing::Types<ScalarLanes, Sse2Lanes>;
-#else
-using LaneForms = ::testing::Types<ScalarLanes>;
-#endif
-struct LaneFormName
-{
-  template <class T>
-  static std::string GetName(int)
-  {
-    return std::is_same_v<T, ScalarLanes> ? "Scalar" : "Sse2";
-  }
-};
-TYPED_TEST_SUITE(LaneForm, LaneForms, LaneFormName);
+TYPED_TEST_SUITE(LaneForm, audiotest::LaneForms, audiotest::LaneFormName);
 
 // The paired lookup gives in each lane exactly what applyShaper gives, whatever the other lane holds.
 TYPED_TEST(LaneForm, ShaperMatchesTheScalarLookup)

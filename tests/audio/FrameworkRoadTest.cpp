@@ -3,7 +3,11 @@
 // reset, and the master bypass with its delay line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <vector>
 
 #include "IPlugProcessor.h"
@@ -26,6 +30,11 @@ public:
     lastFrames = nFrames;
     resetsBeforeBlock.push_back(resets);
     for (int c = 0; c < 4; ++c) seen[c].assign(inputs[c], inputs[c] + nFrames);
+    if (!given[0].empty())
+    {
+      for (int c = 0; c < 2; ++c) std::copy(given[c].begin(), given[c].begin() + nFrames, outputs[c]);
+      return;
+    }
     for (int i = 0; i < nFrames; ++i)
     {
       // Values that are not 32-bit floats, so the conversion back shows its rounding.
@@ -45,6 +54,8 @@ public:
   int blocks = 0, lastFrames = -1, resets = 0, capacityAtReset = 0, latencyToReport = -1;
   std::vector<int> resetsBeforeBlock;
   std::vector<double> seen[4];
+  /** Outputs to write as they are, instead of the function of the inputs. */
+  std::vector<double> given[2];
 };
 
 std::vector<float> Ramp(int n, float start, float step)
@@ -85,6 +96,36 @@ TEST(FrameworkRoad, ChannelsAndConversions)
       else { EXPECT_EQ(outR[i], 9.0f) << "output 1 of a mono instance is discarded"; }
     }
   }
+}
+
+// Each sample is converted on its own, whatever the block's length: 32-bit inputs widened and
+// 64-bit outputs rounded exactly as a plain conversion of that sample, for any bit pattern
+// (non-finite, subnormal, beyond the 32-bit range) and for silence.
+TEST(FrameworkRoad, EverySampleConvertsAsOnItsOwn)
+{
+  std::mt19937_64 rng(7);
+  for (int n : {1, 2, 3, 4, 5, 7, 8, 13, 64, 509})
+    for (bool silent : {false, true})
+    {
+      Probe probe(2, 2);
+      std::vector<float> in[3];
+      for (std::vector<float>& channel : in)
+        for (int i = 0; i < n; ++i) channel.push_back(silent ? 0.0f : std::bit_cast<float>(static_cast<uint32_t>(rng())));
+      for (std::vector<double>& channel : probe.given)
+        for (int i = 0; i < n; ++i) channel.push_back(silent ? 0.0 : std::bit_cast<double>(rng()));
+      std::vector<float> outL(static_cast<size_t>(n)), outR(static_cast<size_t>(n));
+      const float* ins[2] = {in[0].data(), in[1].data()};
+      float* outs[2] = {outL.data(), outR.data()};
+      probe.ProcessBuffersFromHost(ins, in[2].data(), outs, n, false);
+      for (int i = 0; i < n; ++i)
+      {
+        for (int c = 0; c < 3; ++c)
+          ASSERT_EQ(std::bit_cast<uint64_t>(probe.seen[c][i]), std::bit_cast<uint64_t>(static_cast<double>(in[c][i])))
+            << "input " << c << ", frame " << i << " of " << n;
+        ASSERT_EQ(std::bit_cast<uint32_t>(outL[i]), std::bit_cast<uint32_t>(static_cast<float>(probe.given[0][i]))) << i;
+        ASSERT_EQ(std::bit_cast<uint32_t>(outR[i]), std::bit_cast<uint32_t>(static_cast<float>(probe.given[1][i]))) << i;
+      }
+    }
 }
 
 // A routed side-chain followed by blocks without one: input 2 is silence again.

@@ -6,10 +6,9 @@
 
 #include <limits>
 #include <random>
-#include <string>
-#include <type_traits>
 
 #include "AudioTestSupport.h"
+#include "LaneForms.h"
 #include "OversamplerChunk.h"
 
 using namespace varnel;
@@ -66,20 +65,7 @@ template <class Lanes>
 struct OversamplerChunk : ::testing::Test
 {
 };
-#if VARNEL_HAVE_SSE2_LANES
-using LaneForms = ::testing::Types<ScalarLanes, Sse2Lanes>;
-#else
-using LaneForms = ::testing::Types<ScalarLanes>;
-#endif
-struct LaneFormName
-{
-  template <class T>
-  static std::string GetName(int)
-  {
-    return std::is_same_v<T, ScalarLanes> ? "Scalar" : "Sse2";
-  }
-};
-TYPED_TEST_SUITE(OversamplerChunk, LaneForms, LaneFormName);
+TYPED_TEST_SUITE(OversamplerChunk, audiotest::LaneForms, audiotest::LaneFormName);
 } // namespace
 
 TYPED_TEST(OversamplerChunk, MatchesTheFiltersCalledOneInputAtATime)

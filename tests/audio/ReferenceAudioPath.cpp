@@ -305,32 +305,25 @@ void ProcessBlock(VARNEL& p, double** inputs, double** outputs, int nFrames, con
   if (wanted != p.GetLatency()) p.SetLatency(wanted);
 }
 
+// What a reset must leave, stated as such rather than field by field: each filter of the
+// oversampled path cleared, every member zero but its own alternating guard, which keeps its
+// value and its sign; both gain computers as a compressor is when constructed, but initialised
+// for the framework's current sample rate with a 5 ms attack and a 50 ms release (the envelope
+// follower's own time-constant rule, which also empties the envelope); nothing else touched.
 void OnReset(VARNEL& p)
 {
-  for (int c = 0; c < 2; ++c)
-    for (OSAA* f : {&p.oversampler[c].upsampler, &p.oversampler[c].downsampler})
+  for (VARNEL::OversamplerChannel& channel : p.oversampler)
+    for (OSAA* filter : {&channel.upsampler, &channel.downsampler})
     {
-      const double guard = f->denormGuard;
-      *f = OSAA{};
-      f->denormGuard = guard;
+      OSAA cleared{};
+      cleared.denormGuard = filter->denormGuard;
+      *filter = cleared;
     }
-  const double fs = p.GetSampleRate();
-  const double a = std::pow(0.01, 1 / ((fs * 5) * 0.001));
-  const double r = std::pow(0.01, 1 / ((fs * 50) * 0.001));
-  for (compressor* c : {&p.compressorInt, &p.compressorIntExt})
+  for (compressor* stage : {&p.compressorInt, &p.compressorIntExt})
   {
-    c->sampleRate = fs;
-    c->attackCoef = a;
-    c->releaseCoef = r;
-    c->envelope = 0;
-    c->gainReductionDb = 0;
-    c->kneeFactor = 0;
-    c->ratio = 4.0;
-    c->thresholdDb = 0;
-    c->kneeWidthDb = -0.0;
-    c->kneeStartDb = 0;
-    c->kneeEndDb = 0;
-    c->slope = 0.75;
+    compressor fresh;
+    fresh.init(5.0, 50.0, p.GetSampleRate());
+    *stage = fresh;
   }
 }
 } // namespace reference

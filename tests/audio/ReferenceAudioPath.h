@@ -16,6 +16,6 @@ double SoftClip(double v);
 void ProcessBlock(VARNEL& plug, double** inputs, double** outputs, int nFrames,
                   const std::function<void(int frame)>& hook = {});
 
-/** The reset, written out. */
+/** The reset, as what it must leave behind. */
 void OnReset(VARNEL& plug);
 } // namespace reference

@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
   Steps, BundleLoadFailure,
   testing::Values(
     LoadFailure{"NoSharedObject", nullptr, "cannot load", ""},
-    LoadFailure{"NotASharedObject", "text", "cannot load", ""},
+    LoadFailure{"NotASharedObject", "text", "is not an ELF shared object", ""},
     LoadFailure{"MissingEntryPoint", FAKE_BUNDLE_MISSING_ENTRY, "lacks the entry points ACFGetClassFactory", ""},
     LoadFailure{"OtherSDK", FAKE_BUNDLE_OLD_SDK, "built for SDK 0.x", "ACFGetSDKVersion\n"},
     LoadFailure{"StartupFails", FAKE_BUNDLE_STARTUP_FAILS, "failed to start (AAX result -20011)",

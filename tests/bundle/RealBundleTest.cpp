@@ -17,6 +17,8 @@
 #include "BundleGUI.h"
 #include "BundleInstance.h"
 #include "HostedInstance.h"
+#include "LinkedInstance.h"
+#include "VARNEL.h"
 
 namespace
 {
@@ -134,13 +136,13 @@ TEST_P(VarnelBundleRender, MatchesTheLinkedPlugin)
   const auto bundle = LoadVarnel();
   ASSERT_NE(bundle, nullptr);
   std::unique_ptr<host::HostedInstance> loaded = host::CreateBundleInstance(bundle);
-  host::HostedInstance linked;
+  testsupport::LinkedInstance linked;
   // The loaded instance's code is the bundle's, not this program's copy of the plug-in.
   EXPECT_EQ(FileOf(*reinterpret_cast<void**>(loaded->Effect())), SharedObject(*bundle));
   EXPECT_NE(FileOf(*reinterpret_cast<void**>(linked.Effect())), SharedObject(*bundle));
 
   constexpr double kRate = 48000.0;
-  for (host::HostedInstance* instance : {loaded.get(), &linked})
+  for (host::HostedInstance* instance : {loaded.get(), static_cast<host::HostedInstance*>(&linked)})
   {
     ASSERT_EQ(instance->Initialize(param.layout, kRate, param.sideChain), AAX_SUCCESS);
     for (const auto& [name, value] : param.values) ASSERT_EQ(instance->SetValue(name, value), AAX_SUCCESS) << name;
@@ -179,6 +181,12 @@ TEST_P(VarnelBundleRender, MatchesTheLinkedPlugin)
         ASSERT_TRUE(std::isfinite(output[0][c][i]));
         changed = changed || output[0][c][i] != input[c][i];
       }
+    // The meter values the host asks the bundle's instance for are the ones the plug-in published.
+    double meterInt = -1.0, meterIntExt = -1.0;
+    ASSERT_TRUE(loaded->ReadMeters(meterInt, meterIntExt));
+    const VARNEL& plug = *static_cast<const VARNEL*>(linked.Plugin());
+    EXPECT_EQ(meterInt, plug.meterValueInt.load()) << "block " << block;
+    EXPECT_EQ(meterIntExt, plug.meterValueIntExt.load()) << "block " << block;
   }
   EXPECT_TRUE(changed) << "the instance passed its input through unchanged";
   EXPECT_EQ(loaded->ReportedLatency(), linked.ReportedLatency());
@@ -254,20 +262,26 @@ TEST(VarnelBundle, TheEditorObjectKeepsTheBundleLoaded)
   EXPECT_FALSE(IsLoaded(object));
 }
 
-// Code kept until exit: the library is shut down with its last holder, but stays mapped.
-// In a child process, so that the other tests see the bundle come and go.
-TEST(VarnelBundle, CodeKeptUntilExitStaysMapped)
+// The library says whether anything it made is alive; a host that lets the bundle go while an
+// object of it lives (it should not) finds its code still mapped. In a child process, so that
+// the other tests see the bundle come and go.
+TEST(VarnelBundle, TellsTheTruthAboutUnloading)
 {
   EXPECT_EXIT(
     {
       std::string error;
-      auto bundle = host::Bundle::Load(VARNEL_BUNDLE_PATH, error, host::Bundle::CodeLifetime::kUntilExit);
-      if (!bundle) std::_Exit(2);
+      auto bundle = host::Bundle::Load(VARNEL_BUNDLE_PATH, error);
+      if (!bundle || !bundle->CanUnloadNow()) std::_Exit(2);
       const fs::path object = SharedObject(*bundle);
       auto instance = host::CreateBundleInstance(bundle);
-      bundle.reset();
+      std::unique_ptr<AAX_IEffectGUI> gui = bundle->CreateEffectGUI(error);
+      if (!gui || bundle->CanUnloadNow()) std::_Exit(3);
       instance.reset();
-      std::_Exit(IsLoaded(object) ? 0 : 1);
+      if (bundle->CanUnloadNow()) std::_Exit(4);
+      bundle.reset(); // the GUI object still lives
+      if (!IsLoaded(object)) std::_Exit(5);
+      gui.reset(); // its code is still there to run its destructor
+      std::_Exit(0);
     },
     testing::ExitedWithCode(0), "");
 }

@@ -71,6 +71,13 @@ TEST(EntryPoints, CreateThroughRegisteredProcedures)
             AAX_SUCCESS);
   std::unique_ptr<AAX_IEffectGUI> editor(static_cast<AAX_IEffectGUI*>(gui));
   EXPECT_NE(editor, nullptr);
+
+  // The library's code may go only when nothing it made is alive.
+  EXPECT_EQ(ACFCanUnloadNow(), AAX_RESULT_OBJECTS_ALIVE);
+  effect.reset();
+  EXPECT_EQ(ACFCanUnloadNow(), AAX_RESULT_OBJECTS_ALIVE) << "the editor object is alive";
+  editor.reset();
+  EXPECT_EQ(ACFCanUnloadNow(), AAX_SUCCESS);
 }
 
 TEST(EntryPoints, FailedCreationGivesACodeAndNoObject)

@@ -71,7 +71,7 @@ void WriteStrip(const std::string& path, int width, int frameHeight, const std::
 void EditorFixture::SetUp()
 {
   UseBundleResources({});
-  instance = std::make_unique<host::HostedInstance>();
+  instance = std::make_unique<testsupport::LinkedInstance>();
   ASSERT_EQ(instance->Initialize(host::Layout::kStereo, 48000.0), AAX_SUCCESS);
   plug = dynamic_cast<VARNEL*>(instance->Plugin());
   ASSERT_NE(plug, nullptr);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "HostedInstance.h"
+#include "LinkedInstance.h"
 #include "IControl.h"
 #include "IControls.h"
 #include "IGraphicsCairo.h"
@@ -79,7 +79,7 @@ protected:
   /** A real value through the host's road, as automation would. */
   void HostSet(int paramIdx, double realValue);
 
-  std::unique_ptr<host::HostedInstance> instance;
+  std::unique_ptr<testsupport::LinkedInstance> instance;
   VARNEL* plug = nullptr;
 };
 } // namespace editortest

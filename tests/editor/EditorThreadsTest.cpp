@@ -127,8 +127,7 @@ TEST_F(EditorThreadsTest, EditsTicksHostChangesAndAudioRunTogether)
     }
   });
   IControl* knob = Editor(kMakeUpInt);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-  while (std::chrono::steady_clock::now() < end)
+  for (int gesture = 0; gesture < 300; ++gesture)
   {
     Drag(knob, -3.f, 3);
     Timer();

@@ -1,6 +1,7 @@
 // The editor window: size and scale at opening, limits, remembering across
 // closing and in the state blob, restores, screen scales, and the GUI object
 // that opens it in a host's view container.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -177,9 +178,9 @@ TEST_F(WindowStateTest, ThePowerSwitchMarksItsAreaAtEveryTick)
 /** A host's view container that records what the effect tells it. */
 struct RecordingContainer : AAX_IViewContainer
 {
-  LinuxParentView parent;
   std::vector<AAX_Point> sizes;
-  void* GetPtr() override { return &parent; }
+  AAX_EViewContainer_Type GetType() override { return AAX_eViewContainer_Type_NULL; }
+  void* GetPtr() override { return nullptr; }
   AAX_Result SetViewSize(const AAX_Point& size) override
   {
     sizes.push_back(size);
@@ -202,16 +203,18 @@ TEST_F(WindowStateTest, TheGUIObjectOpensAndClosesTheEditorInTheHostsContainer)
   ASSERT_FALSE(container.sizes.empty());
   EXPECT_EQ(container.sizes.back().horz, 998.f);
 
-  // The host's wakeups drive the redraw tick and the 20 ms timer.
+  // The host's wakeup runs the main run loop, whose timers run the redraw tick and the 20 ms
+  // timer; the loop is then driven at times of the test's own, 20 ms apart (no waiting).
   HostSet(kPower, 0.0);
+  int polled = 0;
+  const int source = RunLoop::Main().AddSource([&polled] { ++polled; });
+  ASSERT_EQ(gui->TimerWakeup(), AAX_SUCCESS);
+  EXPECT_EQ(polled, 1) << "a host's wakeup runs the run loop";
+  RunLoop::Main().RemoveSource(source);
   const long ticks = plug->GetUI()->NTicks();
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(80);
-  while (std::chrono::steady_clock::now() < end)
-  {
-    gui->TimerWakeup();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  EXPECT_GE(plug->GetUI()->NTicks() - ticks, 3);
+  const RunLoop::Clock::time_point start = RunLoop::Clock::now();
+  for (int i = 1; i <= 5; ++i) RunLoop::Main().Wakeup(start + std::chrono::milliseconds(20 * i));
+  EXPECT_EQ(plug->GetUI()->NTicks() - ticks, 5) << "one redraw tick per wakeup a period or more apart";
   EXPECT_TRUE(Control(19)->IsHidden());
 
   // A resize reaches the host as the view's new size.
@@ -225,6 +228,82 @@ TEST_F(WindowStateTest, TheGUIObjectOpensAndClosesTheEditorInTheHostsContainer)
   EXPECT_EQ(plug->GetUI(), nullptr);
   EXPECT_EQ(plug->GetRememberedScale(), 2.f);
   EXPECT_EQ(RunLoop::Main().NTimers(), 0);
+  gui->Uninitialize();
+}
+
+/** A host that only takes pictures: its pixels, kept the view's size at its screen scale unless
+    it is told to keep a fixed size; guard words after the pixels show any write beyond them. */
+struct PixelContainer : AAX_IViewContainer
+{
+  static constexpr uint32_t kGuard = 0xdeadbeef;
+  explicit PixelContainer(float screenScale, int fixedWidth = 0, int fixedHeight = 0) : fixedWidth(fixedWidth), fixedHeight(fixedHeight)
+  {
+    buffer.screenScale = screenScale;
+    if (fixedWidth > 0) Allocate(fixedWidth, fixedHeight);
+  }
+  AAX_EViewContainer_Type GetType() override { return AAX_eViewContainer_Type_PixelBuffer; }
+  void* GetPtr() override { return &buffer; }
+  AAX_Result SetViewSize(const AAX_Point& size) override
+  {
+    if (fixedWidth == 0)
+      Allocate(static_cast<int>(size.horz * buffer.screenScale), static_cast<int>(size.vert * buffer.screenScale));
+    return AAX_SUCCESS;
+  }
+  void Allocate(int w, int h)
+  {
+    pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h) + 64, kGuard);
+    std::fill(pixels.begin(), pixels.end() - 64, 0u);
+    buffer.data = reinterpret_cast<uint8_t*>(pixels.data());
+    buffer.width = w;
+    buffer.height = h;
+    buffer.stride = 4 * w;
+  }
+  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(buffer.width) + static_cast<size_t>(x)]; }
+  bool GuardsIntact() const
+  {
+    return std::all_of(pixels.end() - 64, pixels.end(), [](uint32_t p) { return p == kGuard; });
+  }
+
+  int fixedWidth, fixedHeight;
+  std::vector<uint32_t> pixels;
+  AAX_SViewPixelBuffer buffer;
+};
+
+/** The backing's pixel (x, y) as the host's buffer holds it: premultiplied, and these places are opaque. */
+uint32_t BackingPixel(IGraphicsCairo& ui, int x, int y) { return ui.GetPixel(x, y); }
+
+// Without a window, the editor presents what it drew into the host's pixels, at the host's screen
+// scale; a host whose pixels are smaller than the view gets the part that fits and nothing beyond.
+TEST_F(WindowStateTest, WithoutAWindowTheViewIsPresentedIntoTheHostsPixels)
+{
+  std::unique_ptr<AAX_IEffectGUI> gui(iplug::AAX_CEffectGUI_IPLUG::Create());
+  ASSERT_EQ(gui->Initialize(instance->Effect()), AAX_SUCCESS);
+  for (float scale : {1.f, 2.f})
+  {
+    PixelContainer container(scale);
+    ASSERT_EQ(gui->SetViewContainer(&container), AAX_SUCCESS);
+    IGraphicsCairo* ui = UI();
+    ASSERT_NE(ui, nullptr);
+    EXPECT_EQ(ui->GetScreenScale(), scale);
+    ASSERT_EQ(container.buffer.width, ui->BackingWidth());
+    ASSERT_EQ(container.buffer.height, ui->BackingHeight());
+    Tick();
+    for (auto [x, y] : {std::pair{3, 3}, std::pair{500, 8}, std::pair{12, 200}, std::pair{985, 120}, std::pair{430, 300}})
+    {
+      const int px = static_cast<int>(static_cast<float>(x) * scale), py = static_cast<int>(static_cast<float>(y) * scale);
+      EXPECT_EQ(container.At(px, py), BackingPixel(*ui, px, py)) << scale << ": " << x << "," << y;
+      EXPECT_NE(container.At(px, py), 0u);
+    }
+    EXPECT_TRUE(container.GuardsIntact());
+    ASSERT_EQ(gui->SetViewContainer(nullptr), AAX_SUCCESS);
+  }
+
+  PixelContainer small(1.f, 100, 50);
+  ASSERT_EQ(gui->SetViewContainer(&small), AAX_SUCCESS);
+  Tick();
+  EXPECT_EQ(small.At(99, 49), BackingPixel(*UI(), 99, 49));
+  EXPECT_TRUE(small.GuardsIntact()) << "nothing written beyond the host's pixels";
+  ASSERT_EQ(gui->SetViewContainer(nullptr), AAX_SUCCESS);
   gui->Uninitialize();
 }
 

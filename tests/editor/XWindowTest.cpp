@@ -1,7 +1,9 @@
 // `varnel editor` in a real X window: the test starts its own Xvfb, clicks
 // the Power switch with a real X event through xdotool, reads the window's
 // pixels, closes the window as a window manager would and checks the state
-// the command saved; and a fast drag of the corner resizer sent as one burst.
+// the command saved; a fast drag of the corner resizer sent as one burst; and
+// the bundle, hosted in this process, unloaded again and again after its
+// editor drew text in a window.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -12,6 +14,7 @@
 #include <unistd.h>
 
 #include <cairo.h>
+#include <dlfcn.h>
 
 #include <chrono>
 #include <cstdint>
@@ -22,6 +25,11 @@
 #include <thread>
 #include <vector>
 
+#include "AAX_IEffectGUI.h"
+#include "Bundle.h"
+#include "BundleGUI.h"
+#include "BundleInstance.h"
+#include "EditorWindow.h"
 #include "LayoutTable.h"
 
 // Last: Xlib's macros would reach into the headers above.
@@ -455,5 +463,98 @@ TEST(XWindowTest, AFastDragOfTheCornerResizerInOneBurstGrowsTheWindow)
   float scale = 0.f;
   std::memcpy(&scale, blob.data() + 8, 4);
   EXPECT_GT(scale, 1.05f);
+}
+// Load the bundle, open its editor in a window, turn a knob so that its value bubble draws
+// text, close and unload: again and again in this process. At the end cairo lets go of everything
+// it still caches, fonts included; anything of it that would call into an unloaded bundle (a
+// font's release, say) ends the test there.
+TEST(XWindowTest, TheBundleUnloadsCleanlyAfterItsEditorDrewText)
+{
+  if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/setup.sh installs it)";
+  const fs::path dir = fs::temp_directory_path() / ("varnel_xwindow_reload_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string log = (dir / "log.txt").string();
+  Xvfb xvfb;
+  ASSERT_TRUE(xvfb.Start(log)) << ReadLog(log);
+  Display* d = xvfb.connection;
+  setenv("DISPLAY", xvfb.display.c_str(), 1);
+
+  const varnel_editor::ControlSpec& knob = varnel_editor::kLayoutControls[1]; // a knob with a value bubble
+  const int kx = static_cast<int>(knob.x) + 35, ky = static_cast<int>(knob.y) + 35;
+  fs::path object;
+  for (int cycle = 0; cycle < 12; ++cycle)
+  {
+    std::string error;
+    std::shared_ptr<host::Bundle> bundle = host::Bundle::Load(VARNEL_BUNDLE_PATH, error);
+    ASSERT_NE(bundle, nullptr) << error;
+    object = fs::path(VARNEL_BUNDLE_PATH) / "Contents" / bundle->Info().executable;
+    std::unique_ptr<host::HostedInstance> instance =
+      host::CreateBundleInstance(bundle, host::Layout::kStereo, 48000.0, false, error);
+    ASSERT_NE(instance, nullptr) << error;
+    {
+      std::unique_ptr<host::BundleGUI> editor = host::BundleGUI::Create(bundle, *instance, error);
+      ASSERT_NE(editor, nullptr) << error;
+      AAX_IEffectGUI& gui = editor->GUI();
+      hostgui::EditorWindow window;
+      ASSERT_TRUE(window.Open(998, 386, "VARNEL reload", error)) << error;
+      ASSERT_EQ(gui.SetViewContainer(&window), AAX_SUCCESS);
+      const Window view = FindWindowNamed(d, window.Window(), "VARNEL editor view");
+      ASSERT_NE(view, 0u);
+
+      // The host's main loop until the view shows what it drew, then again once the bubble is up.
+      auto runUntilChanged = [&](const std::vector<uint32_t>& before) {
+        int w = 0, h = 0;
+        for (const auto end = Clock::now() + std::chrono::seconds(10); Clock::now() < end;)
+        {
+          window.ProcessEvents();
+          gui.TimerWakeup();
+          std::vector<uint32_t> now = Capture(d, view, w, h);
+          if (!now.empty() && now != before) return now;
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return std::vector<uint32_t>{};
+      };
+      const std::vector<uint32_t> face = runUntilChanged({});
+      ASSERT_FALSE(face.empty()) << "the view never showed";
+
+      XEvent press{};
+      press.xbutton.type = ButtonPress;
+      press.xbutton.window = view;
+      press.xbutton.x = kx;
+      press.xbutton.y = ky;
+      press.xbutton.button = Button1;
+      press.xbutton.same_screen = True;
+      XSendEvent(d, view, False, ButtonPressMask, &press);
+      XEvent drag{};
+      drag.xmotion.type = MotionNotify;
+      drag.xmotion.window = view;
+      drag.xmotion.x = kx;
+      drag.xmotion.y = ky - 20;
+      drag.xmotion.state = Button1Mask;
+      drag.xmotion.same_screen = True;
+      XSendEvent(d, view, False, PointerMotionMask, &drag);
+      XFlush(d);
+      ASSERT_FALSE(runUntilChanged(face).empty()) << "the knob's bubble never showed";
+
+      XEvent release = press;
+      release.xbutton.type = ButtonRelease;
+      release.xbutton.y = ky - 20;
+      release.xbutton.state = Button1Mask;
+      XSendEvent(d, view, False, ButtonReleaseMask, &release);
+      XFlush(d);
+      for (int i = 0; i < 5; ++i)
+      {
+        gui.TimerWakeup();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      gui.SetViewContainer(nullptr);
+    }
+    instance.reset();
+    bundle.reset();
+    ASSERT_FALSE(fs::exists(object) && dlopen(object.c_str(), RTLD_NOW | RTLD_NOLOAD)) << "cycle " << cycle;
+  }
+  cairo_debug_reset_static_data();
+  std::error_code ec;
+  fs::remove_all(dir, ec);
 }
 } // namespace

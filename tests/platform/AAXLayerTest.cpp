@@ -3,13 +3,16 @@
 // latency, and the host's display of values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "HostedInstance.h"
+#include "AAX_CustomData.h"
 #include "IPlugAAX.h"
+#include "LinkedInstance.h"
+#include "TestNames.h"
 
 namespace
 {
@@ -81,7 +84,7 @@ protected:
   AAXLayer() : instance([] { return static_cast<AAX_CEffectParameters*>(new TestPlug(iplug::InstanceInfo())); }) {}
   TestPlug& plug() { return *static_cast<TestPlug*>(instance.Plugin()); }
 
-  host::HostedInstance instance;
+  testsupport::LinkedInstance instance;
 };
 
 TEST_F(AAXLayer, InitialisationPublishesDefinedSlotsAndResetsOnce)
@@ -164,7 +167,11 @@ INSTANTIATE_TEST_SUITE_P(
   ::testing::Values(HostChangeCase{"1", kGain, 0.75, 5.0, 0.75}, HostChangeCase{"2", kTime, 0.5, 1 + 99 * 0.25, 0.5},
                     HostChangeCase{"3", kSwitch, 0.3, 0.0, 0.0}, HostChangeCase{"3", kSwitch, 0.5, 1.0, 1.0},
                     HostChangeCase{"5", kMix, 0.123, 12.3, 0.123}, HostChangeCase{"1", kGain, 1.5, 10.0, 1.0},
-                    HostChangeCase{"2", kTime, -0.5, 1.0, 0.0}));
+                    HostChangeCase{"2", kTime, -0.5, 1.0, 0.0}),
+  [](const ::testing::TestParamInfo<HostChangeCase>& info) {
+    return "Parameter" + testsupport::NamePart(std::string(info.param.id)) + "_at" +
+           testsupport::NamePart(info.param.normalized);
+  });
 
 TEST_F(AAXLayer, HostChangeByNameAndByRealValue)
 {
@@ -257,6 +264,49 @@ TEST_F(AAXLayer, LatencyReachesTheHost)
   EXPECT_EQ(instance.ReportedLatency(), 0);
 }
 
+// The host asks for published meter values as custom data; the framework answers through the
+// function the plug-in registered, as many values as fit, and answers no other type.
+TEST_F(AAXLayer, MeterValuesReachTheHostThroughTheRegisteredFunction)
+{
+  ASSERT_EQ(instance.Initialize(host::Layout::kStereo, 48000.0), AAX_SUCCESS);
+  double first = -1.0, second = -1.0;
+  EXPECT_FALSE(instance.ReadMeters(first, second)) << "a plug-in that registered nothing does not answer";
+  EXPECT_EQ(first, -1.0);
+
+  double published[3] = {0.25, 0.5, 0.75};
+  plug().mMeterValuesFunc = [&published](double* values, int maxValues) {
+    const int n = std::min(maxValues, 3);
+    std::copy(published, published + n, values);
+    return n;
+  };
+  ASSERT_TRUE(instance.ReadMeters(first, second));
+  EXPECT_EQ(first, 0.25);
+  EXPECT_EQ(second, 0.5);
+  published[0] = 0.125; // read anew at every query
+  ASSERT_TRUE(instance.ReadMeters(first, second));
+  EXPECT_EQ(first, 0.125);
+
+  const AAX_IEffectParameters& effect = *instance.Effect();
+  double block[5] = {};
+  uint32_t written = 99;
+  EXPECT_EQ(effect.GetCustomData(AAX_eCustomData_MeterValues, sizeof block, block, &written), AAX_SUCCESS);
+  EXPECT_EQ(written, 3 * sizeof(double)) << "no more than the plug-in publishes";
+  EXPECT_EQ(block[2], 0.75);
+  EXPECT_EQ(block[3], 0.0);
+  EXPECT_EQ(effect.GetCustomData(AAX_eCustomData_MeterValues, sizeof(double) + 7, block, &written), AAX_SUCCESS);
+  EXPECT_EQ(written, sizeof(double)) << "no more than fits";
+  EXPECT_EQ(effect.GetCustomData(AAX_eCustomData_MeterValues, 0, nullptr, &written), AAX_SUCCESS);
+  EXPECT_EQ(written, 0u);
+  EXPECT_EQ(effect.GetCustomData(AAX_FourCC("othr"), sizeof block, block, &written), AAX_ERROR_UNIMPLEMENTED);
+  EXPECT_EQ(written, 0u);
+  EXPECT_EQ(effect.GetCustomData(AAX_eCustomData_MeterValues, sizeof block, nullptr, &written), AAX_ERROR_NULL_OBJECT);
+
+  // A registered function that claims more than the room it was given writes no more than the room.
+  plug().mMeterValuesFunc = [](double*, int maxValues) { return maxValues + 10; };
+  EXPECT_EQ(effect.GetCustomData(AAX_eCustomData_MeterValues, 2 * sizeof(double), block, &written), AAX_SUCCESS);
+  EXPECT_EQ(written, 2 * sizeof(double));
+}
+
 TEST_F(AAXLayer, SetChunkTellsHostAndEditorEverySlotsValue)
 {
   ASSERT_EQ(instance.Initialize(host::Layout::kStereo, 44100.0), AAX_SUCCESS);
@@ -316,7 +366,11 @@ TEST_P(AAXHostDisplay, TwoDecimalsOrWholeNumberThenLabel)
 INSTANTIATE_TEST_SUITE_P(Slots, AAXHostDisplay,
                          ::testing::Values(DisplayCase{"1", 0.25, "-5.00 dB"}, DisplayCase{"2", 0.5, "25.75 ms"},
                                            DisplayCase{"3", 1.0, "1"}, DisplayCase{"3", 0.0, "0"},
-                                           DisplayCase{"5", 0.5, "50.00 %"}));
+                                           DisplayCase{"5", 0.5, "50.00 %"}),
+                         [](const ::testing::TestParamInfo<DisplayCase>& info) {
+                           return "Parameter" + testsupport::NamePart(std::string(info.param.id)) + "_at" +
+                                  testsupport::NamePart(info.param.normalized);
+                         });
 
 TEST(AAXLayerUninitialised, InitialiseNeedsAController)
 {

@@ -8,6 +8,7 @@
 
 #include "IPlugParameter.h"
 #include "IPlugStructs.h"
+#include "TestNames.h"
 
 using iplug::IParam;
 
@@ -51,7 +52,13 @@ INSTANTIATE_TEST_SUITE_P(
                     ShapeCase{1, 20, 1.5, 0.5, 1 + 19 * std::pow(0.5, 1.5)},
                     ShapeCase{0.05, 2, 1.75, 0.5, 0.05 + 1.95 * std::pow(0.5, 1.75)},
                     ShapeCase{20, 750, 2.0, 0.5, 20 + 730 / 4.0}, ShapeCase{20, 750, 2.0, 0.0, 20},
-                    ShapeCase{20, 750, 2.0, 1.0, 750}));
+                    ShapeCase{20, 750, 2.0, 1.0, 750}),
+  [](const ::testing::TestParamInfo<ShapeCase>& info) {
+    using testsupport::NamePart;
+    const ShapeCase& c = info.param;
+    return (c.exponent > 0. ? "Power" + NamePart(c.exponent) : std::string("Linear")) + "_" + NamePart(c.minValue) + "to" +
+           NamePart(c.maxValue) + "_at" + NamePart(c.normalized);
+  });
 
 TEST(Param, NormalisedValuesOutsideZeroToOneNeverGiveNaN)
 {
@@ -104,7 +111,13 @@ INSTANTIATE_TEST_SUITE_P(
     SetCase{true, -3, 3, 1.5, 2}, SetCase{true, 0, 1, kInf, 1}, SetCase{true, 0, 1, -kInf, 0},
     // Continuous: only clamped, never snapped to the step.
     SetCase{false, 20, 750, 202.5, 202.5}, SetCase{false, -20, 10, -7.33, -7.33}, SetCase{false, 1, 20, 50, 20},
-    SetCase{false, 1, 20, -3, 1}, SetCase{false, 1, 20, kInf, 20}, SetCase{false, 1, 20, -kInf, 1}));
+    SetCase{false, 1, 20, -3, 1}, SetCase{false, 1, 20, kInf, 20}, SetCase{false, 1, 20, -kInf, 1}),
+  [](const ::testing::TestParamInfo<SetCase>& info) {
+    using testsupport::NamePart;
+    const SetCase& c = info.param;
+    return std::string(c.integer ? "Integer" : "Continuous") + "_" + NamePart(c.minValue) + "to" + NamePart(c.maxValue) +
+           "_given" + NamePart(c.given);
+  });
 
 TEST(Param, NaNKeepsTheCurrentValue)
 {
@@ -182,7 +195,12 @@ INSTANTIATE_TEST_SUITE_P(Steps, ParamDisplay,
                                            DisplayCase{0.01, "sec", 0.6282, "0.63", "0.63 sec"},
                                            DisplayCase{1, "Hz", 202.4, "202", "202 Hz"},
                                            DisplayCase{1, "%", 100, "100", "100 %"},
-                                           DisplayCase{0.1, "", 4, "4.0", "4.0"}));
+                                           DisplayCase{0.1, "", 4, "4.0", "4.0"}),
+                         [](const ::testing::TestParamInfo<DisplayCase>& info) {
+                           using testsupport::NamePart;
+                           return "Step" + NamePart(info.param.step) + "_" + NamePart(std::string(info.param.label)) +
+                                  "_" + NamePart(info.param.value);
+                         });
 
 TEST(Param, DisplayTextReplacesNumberAndLabel)
 {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Config.h"
-#include "HostedInstance.h"
+#include "LinkedInstance.h"
 #include "PluginTestUtil.h"
 
 namespace
@@ -135,7 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
                     NormalisedCase{kMakeUpInt, 0.5, 0}, NormalisedCase{kInputIntExt, 0.5, 0},
                     NormalisedCase{kMixInt, 1.0, 50}, NormalisedCase{kHPFInt, 0.0, 20 + 730 / 4.0},
                     NormalisedCase{kPower, 1.0, 1}, NormalisedCase{kExternalSidechain, 0.0, 1},
-                    NormalisedCase{kOptoIntExt, 0.0, 1}, NormalisedCase{kOversampling, 0.0, 1}));
+                    NormalisedCase{kOptoIntExt, 0.0, 1}, NormalisedCase{kOversampling, 0.0, 1}),
+  [](const ::testing::TestParamInfo<NormalisedCase>& info) { return "Slot" + std::to_string(info.param.slot); });
 
 TEST(Slots, DisplayTextsOfOversamplingAndBubbleTexts)
 {
@@ -195,7 +196,7 @@ TEST(Slots, ConfigurationRecord)
 
 TEST(Slots, HostSeesTwentyFiveParametersAndMasterBypass)
 {
-  host::HostedInstance instance;
+  testsupport::LinkedInstance instance;
   ASSERT_EQ(instance.Initialize(host::Layout::kStereo, 44100.0), AAX_SUCCESS);
   const std::vector<host::HostParameter> list = instance.ListParameters();
   ASSERT_EQ(list.size(), 26u);

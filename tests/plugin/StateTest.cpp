@@ -12,7 +12,7 @@
 #include <string>
 
 #include "AAX_Chunk.h"
-#include "HostedInstance.h"
+#include "LinkedInstance.h"
 #include "PluginTestUtil.h"
 
 namespace
@@ -194,7 +194,7 @@ protected:
   void SetUp() override { ASSERT_EQ(instance.Initialize(host::Layout::kStereo, 48000.0), AAX_SUCCESS); }
   VARNEL& plugin() { return *static_cast<VARNEL*>(instance.Plugin()); }
 
-  host::HostedInstance instance;
+  testsupport::LinkedInstance instance;
 };
 
 TEST_F(Chunks, IdentifiersAndIndices)

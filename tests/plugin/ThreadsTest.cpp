@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "HostedInstance.h"
+#include "LinkedInstance.h"
 #include "PluginTestUtil.h"
 
 // Allocation hook: the factory's allocation of a VARNEL marks where a construction starts.
@@ -148,7 +148,7 @@ TEST(Construction, AFailedConstructionReleasesTheMutexAndTheNextOneProceeds)
 // end every copy follows its slot's latest value. Run under ThreadSanitizer as well.
 TEST(Concurrency, ParameterChangesWhileTheAudioThreadReads)
 {
-  host::HostedInstance instance;
+  testsupport::LinkedInstance instance;
   ASSERT_EQ(instance.Initialize(host::Layout::kStereo, 44100.0), AAX_SUCCESS);
   VARNEL& p = *static_cast<VARNEL*>(instance.Plugin());
 

@@ -2,10 +2,7 @@
 // binary in a subprocess, on small files that each test makes with libsndfile;
 // and the plug-in bundle through which every command makes its instance.
 #include <cairo.h>
-#include <gtest/gtest.h>
-#include <sndfile.h>
 
-#include <dirent.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -13,168 +10,27 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "HostedInstance.h"
+#include "LinkedInstance.h"
 #include "IPlugAAX.h"
+#include "RenderFixture.h"
 
 namespace
 {
-struct Result
-{
-  int status = -1; // exit status, or 128 + signal
-  std::string out, err;
-};
-
-std::string ReadText(const std::string& path)
-{
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-bool Exists(const std::string& path)
-{
-  struct stat st{};
-  return stat(path.c_str(), &st) == 0;
-}
-
-/** A fresh folder per test, removed afterwards. */
-class RenderTest : public ::testing::Test
-{
-protected:
-  void SetUp() override
-  {
-    char pattern[] = "/tmp/varnel-render-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override
-  {
-    if (!dir.empty()) std::system(("rm -rf '" + dir + "'").c_str());
-  }
-
-  std::string Path(const std::string& name) const { return dir + "/" + name; }
-
-  /** Files in the folder, to see that no temporary is left behind. */
-  std::vector<std::string> Files() const
-  {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str()))
-    {
-      while (dirent* e = readdir(d))
-        if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.push_back(e->d_name);
-      closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  /** Starts varnel with the arguments; stdout and stderr go to files. */
-  pid_t Start(const std::vector<std::string>& args) const
-  {
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-      std::freopen(Path(".stdout").c_str(), "w", stdout);
-      std::freopen(Path(".stderr").c_str(), "w", stderr);
-      std::vector<char*> argv;
-      std::string binary = VARNEL_BINARY;
-      argv.push_back(binary.data());
-      std::vector<std::string> copy = args;
-      for (std::string& a : copy) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(binary.c_str(), argv.data());
-      _exit(127);
-    }
-    return pid;
-  }
-
-  Result Finish(pid_t pid) const
-  {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    Result r;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = ReadText(Path(".stdout"));
-    r.err = ReadText(Path(".stderr"));
-    unlink(Path(".stdout").c_str());
-    unlink(Path(".stderr").c_str());
-    return r;
-  }
-
-  Result Varnel(const std::vector<std::string>& args) const { return Finish(Start(args)); }
-
-  std::string dir;
-};
-
-struct Audio
-{
-  int format = 0, channels = 0, rate = 0;
-  std::vector<float> samples; // interleaved
-  int64_t Frames() const { return channels ? static_cast<int64_t>(samples.size()) / channels : 0; }
-};
-
-void WriteAudio(const std::string& path, const Audio& a)
-{
-  SF_INFO info{};
-  info.format = a.format;
-  info.channels = a.channels;
-  info.samplerate = a.rate;
-  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-  ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
-  sf_command(f, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-  sf_writef_float(f, a.samples.data(), a.Frames());
-  sf_close(f);
-}
-
-Audio ReadAudio(const std::string& path)
-{
-  Audio a;
-  SF_INFO info{};
-  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-  if (!f) return a;
-  a.format = info.format;
-  a.channels = info.channels;
-  a.rate = info.samplerate;
-  a.samples.resize(static_cast<size_t>(info.frames * info.channels));
-  sf_readf_float(f, a.samples.data(), info.frames);
-  sf_close(f);
-  return a;
-}
-
-/** A test signal: tone bursts plus noise, loud enough to compress. */
-Audio MakeSignal(int format, int channels, int rate, int frames, double amplitude = 0.7, uint64_t seed = 1)
-{
-  Audio a;
-  a.format = format;
-  a.channels = channels;
-  a.rate = rate;
-  std::mt19937_64 rng(seed);
-  std::uniform_real_distribution<double> noise(-0.05, 0.05);
-  for (int i = 0; i < frames; ++i)
-  {
-    const double burst = (i / (rate / 8)) % 2 ? 1.0 : 0.2;
-    for (int c = 0; c < channels; ++c)
-      a.samples.push_back(static_cast<float>(amplitude * burst * std::sin(i * (0.05 + 0.02 * c)) + noise(rng)));
-  }
-  return a;
-}
+using namespace rendertest;
 
 /** The same render in this process: one instance through the host road, same block size. */
 std::vector<float> RenderInProcess(const Audio& in, const std::vector<std::pair<std::string, double>>& settings, int block)
 {
-  host::HostedInstance instance;
+  testsupport::LinkedInstance instance;
   instance.Initialize(in.channels == 1 ? host::Layout::kMono : host::Layout::kStereo, in.rate, false);
   for (const auto& [name, value] : settings) instance.SetValue(name, value);
   const int64_t frames = in.Frames();
@@ -197,20 +53,6 @@ std::vector<float> RenderInProcess(const Audio& in, const std::vector<std::pair<
       for (int c = 0; c < in.channels; ++c) out[static_cast<size_t>((start + i) * in.channels + c)] = pout[c][i];
   }
   return out;
-}
-
-bool SameSamples(const std::vector<float>& a, const std::vector<float>& b)
-{
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
-}
-
-const std::vector<std::string> kCompress = {"--set", "VCA Internal=1", "--set", "Threshold Int=-15", "--set",
-                                            "FET Int/Ext=1", "--set", "Opto Int/Ext=1", "--set", "Threshold Int/Ext=-10"};
-
-std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b)
-{
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
 }
 } // namespace
 
@@ -330,7 +172,7 @@ TEST_F(RenderTest, StateSaveAndLoad)
   ASSERT_EQ(b.status, 0) << b.err;
   EXPECT_TRUE(SameSamples(ReadAudio(Path("a.wav")).samples, ReadAudio(Path("b.wav")).samples));
 
-  host::HostedInstance instance;
+  testsupport::LinkedInstance instance;
   instance.Initialize(host::Layout::kStereo, 48000.0);
   const std::string saved = ReadText(Path("state.bin"));
   ASSERT_EQ(instance.SetChunk(std::vector<uint8_t>(saved.begin(), saved.end())), AAX_SUCCESS);

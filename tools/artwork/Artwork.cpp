@@ -64,7 +64,7 @@ constexpr RGB kRed{0.780, 0.120, 0.090};
 
 void SetRGB(cairo_t* cr, const RGB& c, double a = 1.0) { cairo_set_source_rgba(cr, c.r, c.g, c.b, a); }
 
-std::string gFontDir = "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF";
+std::string gFontDir = VARNEL_FONT_DIR;
 FT_Library gFreeType = nullptr;
 std::map<std::string, cairo_font_face_t*> gFaces;
 
@@ -599,8 +599,32 @@ bool WriteStrip(const std::string& dir, const char* name, int w, int h, int fram
 
 int main(int argc, char** argv)
 {
-  const std::string dir = argc > 1 ? argv[1] : "Resources";
-  if (argc > 2) gFontDir = argv[2];
+  constexpr const char* kUsage = "usage: varnel_artwork [OUTPUT_DIR [FONT_DIR]]\n"
+                                 "draws the editor's bitmaps into OUTPUT_DIR (default: Resources), with the Roboto\n"
+                                 "font from FONT_DIR\n";
+  std::vector<std::string> operands;
+  for (int i = 1; i < argc; ++i)
+  {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h")
+    {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (arg.size() > 1 && arg[0] == '-')
+    {
+      std::fprintf(stderr, "varnel_artwork: unknown option '%s'\n%s", arg.c_str(), kUsage);
+      return 2;
+    }
+    operands.push_back(arg);
+  }
+  if (operands.size() > 2)
+  {
+    std::fprintf(stderr, "varnel_artwork: too many arguments\n%s", kUsage);
+    return 2;
+  }
+  const std::string dir = operands.empty() ? "Resources" : operands[0];
+  if (operands.size() > 1) gFontDir = operands[1];
   if (FT_Init_FreeType(&gFreeType) != 0)
   {
     std::fputs("varnel_artwork: FreeType failed\n", stderr);
