@@ -63,10 +63,10 @@ void Biquad::calcBiquad()
 
   switch (filterType)
   {
-  case 0:
-  case 1:
-  case 2:
-  case 3: {
+  case kBiquadLowPass:
+  case kBiquadHighPass:
+  case kBiquadBandPass:
+  case kBiquadNotch: {
     const double a = K / Q;
     const double D0 = (a + 1.0) + K2;
     const double D1 = 2.0 * (K2 - 1.0);
@@ -74,17 +74,17 @@ void Biquad::calcBiquad()
     const double norm = 1.0 / D0;
     switch (filterType)
     {
-    case 0:
+    case kBiquadLowPass:
       ff0 = K2 * norm;
       ff1 = ff0 + ff0;
       ff2 = ff0;
       break;
-    case 1:
+    case kBiquadHighPass:
       ff0 = norm;
       ff1 = -2.0 * norm;
       ff2 = norm;
       break;
-    case 2:
+    case kBiquadBandPass:
       ff0 = a * norm;
       ff1 = 0.0;
       ff2 = -(a * norm);
@@ -99,22 +99,22 @@ void Biquad::calcBiquad()
     fb2 = D2 * norm;
     break;
   }
-  case 4:
-  case 5:
-  case 6: {
+  case kBiquadPeak:
+  case kBiquadLowShelf:
+  case kBiquadHighShelf: {
     const double b = (1.0 / Q) * K;
     const double w = (V / Q) * K;
     const double D0 = (b + 1.0) + K2;
     const double D1 = 2.0 * (K2 - 1.0);
     const double D2 = (1.0 - b) + K2;
     double N0, N1, N2;
-    if (filterType == 4)
+    if (filterType == kBiquadPeak)
     {
       N0 = (w + 1.0) + K2;
       N1 = 2.0 * (K2 - 1.0);
       N2 = (1.0 - w) + K2;
     }
-    else if (filterType == 5)
+    else if (filterType == kBiquadLowShelf)
     {
       const double VK2 = (V * K) * K;
       N0 = (w + 1.0) + VK2;

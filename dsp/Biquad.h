@@ -2,6 +2,18 @@
 // One second-order filter section in transposed direct form II with its own
 // coefficient calculator for seven filter types.
 
+/** The filter types of Biquad::filterType. */
+enum BiquadType : int
+{
+  kBiquadLowPass = 0,
+  kBiquadHighPass = 1,
+  kBiquadBandPass = 2,
+  kBiquadNotch = 3,
+  kBiquadPeak = 4,
+  kBiquadLowShelf = 5,
+  kBiquadHighShelf = 6,
+};
+
 class Biquad
 {
 public:

@@ -17,9 +17,11 @@ inline constexpr int kTaps = 129;
 
 // A stored value above DBL_MAX / 2 in magnitude can overflow a pair sum to
 // infinity, and infinity times a zero coefficient is NaN.
+inline constexpr double kLargestHarmless = 0x1.fffffffffffffp+1022;
+
 inline bool mayPoisonZeroTap(double v)
 {
-  return !(std::fabs(v) <= 0x1.fffffffffffffp+1022);
+  return !(std::fabs(v) <= kLargestHarmless);
 }
 
 // The pairs k = k0, k0 + 2, ... below k1 (k0 odd), read at history[offA + k]

@@ -16,29 +16,37 @@ extern const float FET_neg_table[200];
 extern const float OPTO_table[200];
 extern const float OPTO_neg_table[200];
 
+/** Table samples per unit of input magnitude: sample i lies at |x| = i / kShaperInputScale. */
+inline constexpr double kShaperInputScale = 142.14300537109375;
+
+/** The two curves of a character: the one read for a clear sign bit, the one for a set sign bit. */
+struct CurvePair
+{
+  const float* clear;
+  const float* set;
+};
+
+/** FET's tables serve the opposite signs of their names. */
+inline CurvePair curvesOf(Character character)
+{
+  switch (character)
+  {
+  case Character::VCA: return {VCA_table, VCA_neg_table};
+  case Character::FET: return {FET_neg_table, FET_table};
+  default: return {OPTO_table, OPTO_neg_table};
+  }
+}
+
 /** Shapes x through the character's curve; the result takes the sign of x. */
 inline double applyShaper(Character character, double x);
 
 inline double applyShaper(Character character, double x)
 {
-  const double s = std::fabs(x) * 142.14300537109375;
+  const double s = std::fabs(x) * kShaperInputScale;
 
-  // The table goes by the sign bit, so -0.0 reads the negative side. FET's
-  // tables serve the opposite signs of their names.
-  const bool negative = std::signbit(x);
-  const float* table;
-  switch (character)
-  {
-  case Character::VCA:
-    table = negative ? VCA_neg_table : VCA_table;
-    break;
-  case Character::FET:
-    table = negative ? FET_table : FET_neg_table;
-    break;
-  default:
-    table = negative ? OPTO_neg_table : OPTO_table;
-    break;
-  }
+  // The table goes by the sign bit, so -0.0 reads the set side.
+  const CurvePair curves = curvesOf(character);
+  const float* table = std::signbit(x) ? curves.set : curves.clear;
 
   double y;
   if (!(s < 2147483648.0))

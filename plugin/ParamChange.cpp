@@ -1,6 +1,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "CharacterModes.h"
 #include "VARNEL.h"
 
 namespace
@@ -58,12 +59,12 @@ void VARNEL::OnParamChange(int paramIdx)
       case kMixIntExt: mixIntExt.store(v / 100.0, kRelaxed); break;
       case kPower: ApplySwitch(powerOn, v, 1); break;
       case kExternalSidechain: ApplySwitch(externalSidechainOn, v, 1); break;
-      case kVCAInternal: ApplySwitch(vcaCodeInt, v, 1); break;
-      case kFETInternal: ApplySwitch(fetCodeInt, v, 5); break;
-      case kOptoInternal: ApplySwitch(optoCodeInt, v, 10); break;
-      case kVCAIntExt: ApplySwitch(vcaCodeIntExt, v, 1); break;
-      case kFETIntExt: ApplySwitch(fetCodeIntExt, v, 5); break;
-      case kOptoIntExt: ApplySwitch(optoCodeIntExt, v, 10); break;
+      case kVCAInternal: ApplySwitch(vcaCodeInt, v, varnel::kVCACode); break;
+      case kFETInternal: ApplySwitch(fetCodeInt, v, varnel::kFETCode); break;
+      case kOptoInternal: ApplySwitch(optoCodeInt, v, varnel::kOptoCode); break;
+      case kVCAIntExt: ApplySwitch(vcaCodeIntExt, v, varnel::kVCACode); break;
+      case kFETIntExt: ApplySwitch(fetCodeIntExt, v, varnel::kFETCode); break;
+      case kOptoIntExt: ApplySwitch(optoCodeIntExt, v, varnel::kOptoCode); break;
       case kHPFInt: hpfFreqInt.store(v, kRelaxed); break;
       case kHPFIntExt: hpfFreqIntExt.store(v, kRelaxed); break;
       case kOversampling:

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "AudioPath.h"
+#include "AudioPathState.h"
 #include "Biquad.h"
 #include "Compressor.h"
 #include "IPlugAAX.h"

@@ -1,6 +1,9 @@
 // ProcessBlock in ns per stereo frame for the paths a session uses, beside a
-// floor loop that does only the work the outputs require, written plainly;
-// the run ends with each path's ratio to the floor of its kind.
+// floor loop that does only the work the outputs require, written plainly, and
+// beside a loop that makes only the path's own math-library calls (recorded
+// from the path on the same input): the limit no arrangement of the path can
+// pass. The run ends with each path's ratio to the floor of its kind and to its
+// math-library calls.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,9 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "LinkedInstance.h"
+#include "AudioBlock.h"
 #include "IPlugAAX.h"
+#include "LibraryMath.h"
+#include "LinkedInstance.h"
 #include "OSAA.h"
+#include "ShapingCurves.h"
 #include "VARNEL.h"
 
 namespace
@@ -51,31 +57,139 @@ void SetSlot(VARNEL& plug, int slot, double value)
   plug.OnParamChange(slot);
 }
 
-void RunProcessBlock(benchmark::State& state, Characters characters, bool oversampling, bool silent)
+struct Path
 {
-  testsupport::LinkedInstance instance;
-  instance.Initialize(host::Layout::kStereo, kRate);
-  VARNEL& plug = *static_cast<VARNEL*>(instance.Plugin());
-  if (characters == kIntVCA) SetSlot(plug, kVCAInternal, 1);
-  if (characters == kAll)
-    for (int slot : {kVCAInternal, kFETInternal, kOptoInternal, kVCAIntExt, kFETIntExt, kOptoIntExt}) SetSlot(plug, slot, 1);
-  // Both stages compressing.
-  SetSlot(plug, kThresholdInt, -12.0);
-  SetSlot(plug, kThresholdIntExt, -8.0);
-  SetSlot(plug, kRatioInt, 6.0);
-  SetSlot(plug, kOversampling, oversampling ? 1 : 0);
+  Characters characters;
+  bool oversampling;
+  bool silent;
+};
 
-  static const Input noise(false), silence(true);
-  const Input& input = silent ? silence : noise;
-  std::vector<double> out[2] = {std::vector<double>(kBlock), std::vector<double>(kBlock)};
-  double* outputs[2] = {out[0].data(), out[1].data()};
+/** An instance set up for a path, fed its input block by block as the benchmark cycles it. */
+class PathRig
+{
+public:
+  explicit PathRig(const Path& path) : mInput(path.silent ? Silence() : Noise())
+  {
+    mInstance.Initialize(host::Layout::kStereo, kRate);
+    VARNEL& p = plug();
+    if (path.characters == kIntVCA) SetSlot(p, kVCAInternal, 1);
+    if (path.characters == kAll)
+      for (int slot : {kVCAInternal, kFETInternal, kOptoInternal, kVCAIntExt, kFETIntExt, kOptoIntExt}) SetSlot(p, slot, 1);
+    // Both stages compressing.
+    SetSlot(p, kThresholdInt, -12.0);
+    SetSlot(p, kThresholdIntExt, -8.0);
+    SetSlot(p, kRatioInt, 6.0);
+    SetSlot(p, kOversampling, path.oversampling ? 1 : 0);
+  }
+
+  VARNEL& plug() { return *static_cast<VARNEL*>(mInstance.Plugin()); }
+
+  /** The next input block and the outputs to write. */
+  double** nextInputs()
+  {
+    for (int c = 0; c < 4; ++c) mInputs[c] = const_cast<double*>(mInput.data[c].data()) + static_cast<size_t>(mNext) * kBlock;
+    mNext = (mNext + 1) % kBlocks;
+    return mInputs;
+  }
+  double** outputs() { return mOutputs; }
+
+private:
+  static const Input& Noise()
+  {
+    static const Input input(false);
+    return input;
+  }
+  static const Input& Silence()
+  {
+    static const Input input(true);
+    return input;
+  }
+
+  testsupport::LinkedInstance mInstance;
+  const Input& mInput;
+  int mNext = 0;
+  double* mInputs[4] = {};
+  std::vector<double> mOut[2] = {std::vector<double>(kBlock), std::vector<double>(kBlock)};
+  double* mOutputs[2] = {mOut[0].data(), mOut[1].data()};
+};
+
+void RunProcessBlock(benchmark::State& state, Path path)
+{
+  PathRig rig(path);
+  for (auto _ : state)
+  {
+    rig.plug().ProcessBlock(rig.nextInputs(), rig.outputs(), kBlock);
+    benchmark::DoNotOptimize(rig.outputs()[0]);
+    benchmark::ClobberMemory();
+  }
+  state.counters["ns_per_frame"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * kBlock, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+/** The arguments of the math-library calls of one block, per function, in call order. */
+struct MathCalls
+{
+  std::vector<double> sin, log, exp, powBase, powExponent;
+};
+
+/** The audio block's probe that records its math-library calls. */
+struct RecordingProbe : varnel::LibraryMath
+{
+  static inline MathCalls* calls = nullptr;
+  static double sin(double x)
+  {
+    calls->sin.push_back(x);
+    return std::sin(x);
+  }
+  static double log(double x)
+  {
+    calls->log.push_back(x);
+    return std::log(x);
+  }
+  static double exp(double x)
+  {
+    calls->exp.push_back(x);
+    return std::exp(x);
+  }
+  static double pow(double x, double y)
+  {
+    calls->powBase.push_back(x);
+    calls->powExponent.push_back(y);
+    return std::pow(x, y);
+  }
+  static void beforeSample(int) {}
+};
+
+// The path's math-library calls alone: the calls that the path makes on each input block,
+// recorded from the path itself after a first pass over the input (so that the instance is
+// where the benchmark of the path has it), then made again without anything around them.
+void RunMathCalls(benchmark::State& state, Path path)
+{
+  PathRig rig(path);
+  for (int k = 0; k < kBlocks; ++k) rig.plug().ProcessBlock(rig.nextInputs(), rig.outputs(), kBlock);
+  std::vector<MathCalls> blocks(kBlocks);
+  RecordingProbe probe;
+  for (MathCalls& calls : blocks)
+  {
+    RecordingProbe::calls = &calls;
+    varnel::runAudioBlock(rig.plug(), rig.nextInputs(), rig.outputs(), kBlock, probe);
+  }
+  RecordingProbe::calls = nullptr;
+
+  size_t most = 0;
+  for (const MathCalls& calls : blocks)
+    most = std::max(most, calls.sin.size() + calls.log.size() + calls.exp.size() + calls.powBase.size());
+  std::vector<double> results(most);
   int k = 0;
   for (auto _ : state)
   {
-    double* inputs[4];
-    for (int c = 0; c < 4; ++c) inputs[c] = const_cast<double*>(input.data[c].data()) + static_cast<size_t>(k) * kBlock;
-    plug.ProcessBlock(inputs, outputs, kBlock);
-    benchmark::DoNotOptimize(out[0].data());
+    const MathCalls& calls = blocks[static_cast<size_t>(k)];
+    double* out = results.data();
+    for (double x : calls.sin) *out++ = std::sin(x);
+    for (double x : calls.log) *out++ = std::log(x);
+    for (double x : calls.exp) *out++ = std::exp(x);
+    for (size_t i = 0; i < calls.powBase.size(); ++i) *out++ = std::pow(calls.powBase[i], calls.powExponent[i]);
+    benchmark::DoNotOptimize(results.data());
     benchmark::ClobberMemory();
     k = (k + 1) % kBlocks;
   }
@@ -189,19 +303,20 @@ public:
     ConsoleReporter::Finalize();
     const double plainFloor = Find("Floor/plain"), overFloor = Find("Floor/oversampled");
     if (plainFloor <= 0.0 || overFloor <= 0.0) return;
-    std::printf("\n%-52s %12s %8s\n", "path", "ns/frame", "ratio");
+    std::printf("\n%-52s %12s %8s %12s %8s\n", "path", "ns/frame", "ratio", "math calls", "ratio");
     for (const auto& [name, ns] : mNsPerFrame)
     {
       if (name.rfind("ProcessBlock/", 0) != 0) continue;
       const double floor = name.find("oversampled") != std::string::npos ? overFloor : plainFloor;
-      std::printf("%-52s %12.1f %8.2f\n", name.c_str(), ns, ns / floor);
+      const double math = Find("MathCalls/" + name.substr(name.find('/') + 1));
+      std::printf("%-52s %12.1f %8.2f %12.1f %8.2f\n", name.c_str(), ns, ns / floor, math, math > 0.0 ? ns / math : 0.0);
     }
     std::printf("%-52s %12.1f\n%-52s %12.1f\n", "floor, plain path", plainFloor, "floor, oversampled path", overFloor);
     // Silence against noise on the same path: subnormal values must not slow it down.
     for (const auto& [name, ns] : mNsPerFrame)
     {
       const size_t at = name.find(", silence");
-      if (at == std::string::npos) continue;
+      if (at == std::string::npos || name.rfind("ProcessBlock/", 0) != 0) continue;
       const auto noisy = mNsPerFrame.find(name.substr(0, at));
       if (noisy != mNsPerFrame.end())
         std::printf("%-52s %21.2f\n", (name.substr(name.find('/') + 1) + " / on noise").c_str(), ns / noisy->second);
@@ -209,11 +324,10 @@ public:
   }
 
 private:
-  double Find(const std::string& prefix) const
+  double Find(const std::string& name) const
   {
-    for (const auto& [name, ns] : mNsPerFrame)
-      if (name.rfind(prefix, 0) == 0) return ns;
-    return 0.0;
+    const auto it = mNsPerFrame.find(name);
+    return it == mNsPerFrame.end() ? 0.0 : it->second;
   }
   std::map<std::string, double> mNsPerFrame;
 };
@@ -221,12 +335,31 @@ private:
 
 BENCHMARK_CAPTURE(RunFloor, plain, false)->Name("Floor/plain");
 BENCHMARK_CAPTURE(RunFloor, oversampled, true)->Name("Floor/oversampled");
-BENCHMARK_CAPTURE(RunProcessBlock, none, kNone, false, false)->Name("ProcessBlock/no character");
-BENCHMARK_CAPTURE(RunProcessBlock, intvca, kIntVCA, false, false)->Name("ProcessBlock/Int VCA alone");
-BENCHMARK_CAPTURE(RunProcessBlock, all, kAll, false, false)->Name("ProcessBlock/all characters");
-BENCHMARK_CAPTURE(RunProcessBlock, allos, kAll, true, false)->Name("ProcessBlock/all characters, oversampled");
-BENCHMARK_CAPTURE(RunProcessBlock, allsilent, kAll, false, true)->Name("ProcessBlock/all characters, silence");
-BENCHMARK_CAPTURE(RunProcessBlock, allossilent, kAll, true, true)->Name("ProcessBlock/all characters, oversampled, silence");
+
+namespace
+{
+const struct
+{
+  const char* name;
+  Path path;
+} kPaths[] = {
+    {"no character", {kNone, false, false}},
+    {"Int VCA alone", {kIntVCA, false, false}},
+    {"all characters", {kAll, false, false}},
+    {"all characters, oversampled", {kAll, true, false}},
+    {"all characters, silence", {kAll, false, true}},
+    {"all characters, oversampled, silence", {kAll, true, true}},
+};
+
+const bool kRegistered = [] {
+  for (const auto& entry : kPaths)
+  {
+    benchmark::RegisterBenchmark((std::string("ProcessBlock/") + entry.name).c_str(), RunProcessBlock, entry.path);
+    benchmark::RegisterBenchmark((std::string("MathCalls/") + entry.name).c_str(), RunMathCalls, entry.path);
+  }
+  return true;
+}();
+} // namespace
 
 int main(int argc, char** argv)
 {

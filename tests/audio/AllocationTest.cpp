@@ -157,21 +157,29 @@ TEST(Allocation, ProcessBlockAndResetAllocateNothing)
       b.in[1][20] = std::numeric_limits<double>::infinity();
       b.in[2][30] = -std::numeric_limits<double>::infinity();
     }
+    // Power switched off at a frame needs a hook between samples; every other path is the
+    // shipped ProcessBlock itself.
     const int offAt = path.powerOffAtFrame;
-    HookScope hook(plug, [&plug, offAt](int frame) {
+    const SampleHook hook = [&plug, offAt](int frame) {
       if (frame == offAt) SetSlot(plug, kPower, 0);
-    });
+    };
+    auto process = [&] {
+      if (offAt >= 0)
+        ProcessWithHook(plug, b.inPtr, b.outPtr, path.frames, hook);
+      else
+        plug.ProcessBlock(b.inPtr, b.outPtr, path.frames);
+    };
     // Warm up (the first block changes the latency), then flip the settings that make the
     // block report a new latency, so both directions of SetLatency are counted.
-    plug.ProcessBlock(b.inPtr, b.outPtr, path.frames);
+    process();
     SetSlot(plug, kOversampling, path.oversampling);
     SetSlot(plug, kPower, path.power);
 
     AllocationCount count;
-    plug.ProcessBlock(b.inPtr, b.outPtr, path.frames);
-    plug.ProcessBlock(b.inPtr, b.outPtr, path.frames);
+    process();
+    process();
     plug.OnReset();
-    plug.ProcessBlock(b.inPtr, b.outPtr, path.frames);
+    process();
     const long n = count.Stop();
     EXPECT_EQ(n, 0) << path.what;
   }

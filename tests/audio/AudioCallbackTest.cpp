@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "AudioPath.h"
+#include "SoftClip.h"
 #include "AudioTestSupport.h"
 #include "ReferenceAudioPath.h"
 
@@ -212,10 +212,9 @@ TEST(AudioCallback, PowerSwitchedOffWithinABlock)
   Process(other.plug(), ob, n);
   Process(other.plug(), ob, n);
   {
-    HookScope hook(plug, [&](int frame) {
+    ProcessWithHook(plug, b.inPtr, b.outPtr, n, [&](int frame) {
       if (frame == off) SetSlot(plug, kPower, 0);
     });
-    Process(plug, b, n);
   }
   for (int i = 0; i < off; ++i) ASSERT_FALSE(SameBits(b.out[0][i], b.in[0][i])) << i;
   for (int i = off; i < n; ++i)
@@ -242,8 +241,7 @@ TEST(AudioCallback, PowerSwitchedOnWithinABlockWaitsForTheNextBlock)
   Buffers b(n);
   Fill(b, 0, Sine(n, 440.0, kRate, 0.5));
   int hookCalls = 0;
-  HookScope hook(plug, [&](int) { ++hookCalls; });
-  Process(plug, b, n);
+  ProcessWithHook(plug, b.inPtr, b.outPtr, n, [&](int) { ++hookCalls; });
   SetSlot(plug, kPower, 1);
   for (int i = 0; i < n; ++i) ASSERT_TRUE(SameBits(b.out[0][i], b.in[0][i]));
   EXPECT_EQ(hookCalls, 0) << "no sample step in a block that starts with Power off";
@@ -622,10 +620,9 @@ TEST(AudioCallback, OversamplingSwitchedDuringPlay)
   Fill(b, 1, Sine(n, 1000.0, kRate, 0.5));
   Process(plug, b, n);
   {
-    HookScope hook(plug, [&](int frame) {
+    ProcessWithHook(plug, b.inPtr, b.outPtr, n, [&](int frame) {
       if (frame == 100) SetSlot(plug, kOversampling, 1);
     });
-    Process(plug, b, n);
   }
   EXPECT_EQ(plug.GetLatency(), 64);
   EXPECT_EQ(rig.instance.ReportedLatency(), 64);
@@ -633,47 +630,57 @@ TEST(AudioCallback, OversamplingSwitchedDuringPlay)
   for (int i = 100; i < 164; ++i) EXPECT_LT(std::fabs(b.out[0][i]), 0.05) << i;
   EXPECT_GT(std::fabs(b.out[0][170]) + std::fabs(b.out[0][180]), 0.05);
   {
-    HookScope hook(plug, [&](int frame) {
+    ProcessWithHook(plug, b.inPtr, b.outPtr, n, [&](int frame) {
       if (frame == 10) SetSlot(plug, kOversampling, 0);
     });
-    Process(plug, b, n);
   }
   EXPECT_EQ(plug.GetLatency(), 0);
   EXPECT_EQ(rig.instance.ReportedLatency(), 0);
 }
 
 // Blocks longer than 512 through the framework: the reset runs first (envelopes restart from 0),
-// once per new longest block, also with the master bypass on.
+// once per new longest block, also with the master bypass on. A twin takes the same blocks
+// directly, with the reset where the framework must make it, and must hold the same states.
 TEST(AudioCallback, LongerBlockResetsFirst)
 {
-  Rig rig;
+  Rig rig, twin;
   VARNEL& plug = rig.plug();
   AllCharacters(plug);
+  AllCharacters(twin.plug());
   std::vector<float> left(2000), right(2000), outL(2000), outR(2000);
   for (size_t i = 0; i < left.size(); ++i) left[i] = right[i] = static_cast<float>(std::sin(i * 0.2));
   const float* in[2] = {left.data(), right.data()};
   float* out[2] = {outL.data(), outR.data()};
-  rig.instance.Render(in, nullptr, out, 512);
-  ASSERT_GT(plug.compressorInt.envelope, 0.1);
-
-  std::vector<double> envelopeAtStart;
-  HookScope hook(plug, [&](int frame) {
-    if (frame == 0) envelopeAtStart.push_back(plug.compressorInt.envelope);
-  });
-  rig.instance.Render(in, nullptr, out, 600);
-  rig.instance.Render(in, nullptr, out, 600);
-  rig.instance.Render(in, nullptr, out, 512);
-  ASSERT_EQ(envelopeAtStart.size(), 3u);
-  EXPECT_EQ(envelopeAtStart[0], 0.0);
-  EXPECT_GT(envelopeAtStart[1], 0.1);
-  EXPECT_GT(envelopeAtStart[2], 0.1);
+  Buffers b(2000);
+  for (size_t i = 0; i < left.size(); ++i)
+  {
+    b.in[0][i] = left[i];
+    b.in[1][i] = right[i];
+  }
+  const struct
+  {
+    int frames;
+    bool resetFirst;
+  } blocks[] = {{512, false}, {600, true}, {600, false}, {512, false}};
+  for (const auto& block : blocks)
+  {
+    const double envelopeBefore = plug.compressorInt.envelope;
+    rig.instance.Render(in, nullptr, out, block.frames);
+    if (block.resetFirst) twin.plug().OnReset();
+    Process(twin.plug(), b, block.frames);
+    ASSERT_EQ(CompareAudioState(plug, twin.plug()), "") << block.frames;
+    if (block.resetFirst)
+    {
+      EXPECT_GT(envelopeBefore, 0.1) << "the reset had an envelope to clear";
+    }
+  }
   EXPECT_EQ(plug.GetBlockCapacity(), 600);
 
   rig.instance.SetMasterBypass(true);
   rig.instance.Render(in, nullptr, out, 1000);
-  EXPECT_EQ(plug.compressorInt.envelope, 0.0) << "reset even though bypassed";
+  // A processed block would have moved the envelope from 0 again.
+  EXPECT_EQ(plug.compressorInt.envelope, 0.0) << "reset even though bypassed, and no ProcessBlock";
   EXPECT_EQ(plug.GetBlockCapacity(), 1000);
-  EXPECT_EQ(envelopeAtStart.size(), 3u) << "no ProcessBlock while bypassed";
 }
 
 // Block invariance: with no parameter change, any block size gives the same output bits,

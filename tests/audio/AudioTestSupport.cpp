@@ -1,5 +1,8 @@
 #include "AudioTestSupport.h"
 
+#include "AudioBlock.h"
+#include "LibraryMath.h"
+
 #include <cstring>
 #include <sstream>
 
@@ -13,6 +16,21 @@ void SetSlot(VARNEL& plug, int slot, double value)
 {
   plug.GetParam(slot)->Set(value);
   plug.OnParamChange(slot);
+}
+
+namespace
+{
+struct HookProbe : varnel::LibraryMath
+{
+  const SampleHook& hook;
+  void beforeSample(int frame) const { hook(frame); }
+};
+} // namespace
+
+void ProcessWithHook(VARNEL& plug, double** inputs, double** outputs, int nFrames, const SampleHook& hook)
+{
+  HookProbe probe{{}, hook};
+  varnel::runAudioBlock(plug, inputs, outputs, nFrames, probe);
 }
 
 void Buffers::Resize(int nFrames)

@@ -55,28 +55,11 @@ struct Buffers
   double* outPtr[2] = {};
 };
 
-/** Installs a per-sample hook on a plug-in for the life of the object. */
-class HookScope
-{
-public:
-  HookScope(VARNEL& plug, std::function<void(int frame)> fn) : mPlug(plug), mFn(std::move(fn))
-  {
-    mPlug.audioPath.sampleHook = &Call;
-    mPlug.audioPath.sampleHookContext = this;
-  }
-  ~HookScope()
-  {
-    mPlug.audioPath.sampleHook = nullptr;
-    mPlug.audioPath.sampleHookContext = nullptr;
-  }
-  HookScope(const HookScope&) = delete;
-  HookScope& operator=(const HookScope&) = delete;
+/** Called before each sample of a block reads its copies, with the sample's frame number. */
+using SampleHook = std::function<void(int frame)>;
 
-private:
-  static void Call(void* context, int frame) { static_cast<HookScope*>(context)->mFn(frame); }
-  VARNEL& mPlug;
-  std::function<void(int)> mFn;
-};
+/** One block through the plug-in's audio block (what ProcessBlock runs) with a per-sample hook. */
+void ProcessWithHook(VARNEL& plug, double** inputs, double** outputs, int nFrames, const SampleHook& hook);
 
 /** Deterministic signals. */
 std::vector<double> Noise(std::mt19937_64& rng, int n, double amplitude);

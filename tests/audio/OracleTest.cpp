@@ -81,14 +81,12 @@ void MakeInput(std::mt19937_64& rng, Signal kind, int n, Buffers& b)
         if (e.frame == frame) SetSlot(plug, e.slot, e.value);
     };
   };
-  {
-    HookScope hook(fast, apply(fast));
+  // Without events the plug-in's own ProcessBlock runs: the shipped form, not only the hooked one.
+  if (events.empty())
     fast.ProcessBlock(fb.inPtr, fb.outPtr, n);
-  }
-  {
-    HookScope hook(plain, apply(plain));
-    reference::ProcessBlock(plain, pb.inPtr, pb.outPtr, n);
-  }
+  else
+    ProcessWithHook(fast, fb.inPtr, fb.outPtr, n, apply(fast));
+  reference::ProcessBlock(plain, pb.inPtr, pb.outPtr, n, apply(plain));
   for (int c = 0; c < 2; ++c)
     for (int i = 0; i < n; ++i)
       if (!SameBits(fb.out[c][i], pb.out[c][i]))
@@ -212,6 +210,80 @@ TEST(Oracle, EveryModePairAndPathOverLongBlocks)
           fb.in[1][i] = pb.in[1][i] = r[static_cast<size_t>(i)];
         }
         ASSERT_TRUE(RunBoth(fast, plain, fb, pb, 2048, {})) << intCodes[0] << intCodes[1] << intCodes[2] << " os " << oversampling;
+      }
+    }
+}
+
+// A change lands on the sample that reads it, wherever it falls in the block's chunks of 64
+// samples: after chunks in which nothing changed, at the first and the last sample of a chunk
+// and between, for every slot, and back again in the next block.
+TEST(Oracle, ChangesLandOnTheirSampleAfterSteadyChunks)
+{
+  std::mt19937_64 rng(31);
+  const int frames[] = {0, 1, 63, 64, 65, 100, 127, 128, 255};
+  for (int slot = 0; slot < kNumHostParams; ++slot)
+    for (const int frame : frames)
+      for (const int oversampling : {0, 1})
+      {
+        Rig fastRig, plainRig;
+        VARNEL& fast = fastRig.plug();
+        VARNEL& plain = plainRig.plug();
+        for (VARNEL* p : {&fast, &plain})
+        {
+          SetSlot(*p, kVCAInternal, 1);
+          SetSlot(*p, kOptoIntExt, 1);
+          SetSlot(*p, kThresholdInt, -14.0);
+          SetSlot(*p, kThresholdIntExt, -6.0);
+          SetSlot(*p, kOversampling, oversampling);
+        }
+        Buffers fb(256), pb(256);
+        const double original = fast.GetParam(slot)->Value();
+        double changed = RandomValue(rng, fast, slot);
+        if (changed == original) changed = slot == kPower || fast.GetParam(slot)->Type() == iplug::IParam::kTypeInt
+                                               ? 1.0 - original
+                                               : fast.GetParam(slot)->GetMin();
+        for (int block = 0; block < 4; ++block)
+        {
+          MakeInput(rng, Signal::kNoise, 256, fb);
+          for (int c = 0; c < 4; ++c) pb.in[c] = fb.in[c];
+          pb.Bind();
+          std::vector<Event> events;
+          if (block == 1) events.push_back({frame, slot, changed});
+          if (block == 2) events.push_back({frame, slot, original});
+          ASSERT_TRUE(RunBoth(fast, plain, fb, pb, 256, events))
+              << "slot " << slot << " at frame " << frame << " block " << block << " oversampling " << oversampling;
+        }
+      }
+}
+
+// Needles that fall with no character on: through the subnormal numbers to the level where a
+// step leaves them as they are, and on from there when a character comes back.
+TEST(Oracle, NeedlesFallingToTheirLastLevel)
+{
+  const double levels[] = {0.0, 5e-324, 1e-321, 7.5e-321, 2e-320, 3.5e-320, 1e-318, 2.2250738585072014e-308, 1e-300};
+  std::mt19937_64 rng(41);
+  for (const double rate : {22050.0, 48000.0, 192000.0})
+    for (const double level : levels)
+    {
+      Rig fastRig(host::Layout::kStereo, rate), plainRig(host::Layout::kStereo, rate);
+      VARNEL& fast = fastRig.plug();
+      VARNEL& plain = plainRig.plug();
+      // Somewhere above the last level, then at it: the first block's steps take it there.
+      for (VARNEL* p : {&fast, &plain})
+      {
+        p->vuMeterInt.level = level;
+        p->vuMeterIntExt.level = level * 3.0;
+      }
+      Buffers fb(700), pb(700);
+      for (int block = 0; block < 8; ++block)
+      {
+        MakeInput(rng, Signal::kNoise, 700, fb);
+        for (int c = 0; c < 4; ++c) pb.in[c] = fb.in[c];
+        pb.Bind();
+        std::vector<Event> events;
+        if (block == 5) events.push_back({300, kVCAIntExt, 1.0});
+        if (block == 6) events.push_back({10, kVCAIntExt, 0.0});
+        ASSERT_TRUE(RunBoth(fast, plain, fb, pb, 700, events)) << "rate " << rate << " level " << level << " block " << block;
       }
     }
 }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "ShapingCurves.h"
+
 namespace reference
 {
 namespace
@@ -155,7 +157,7 @@ double SoftClip(double v)
   return q * 7.079457843841379;
 }
 
-void ProcessBlock(VARNEL& p, double** inputs, double** outputs, int nFrames)
+void ProcessBlock(VARNEL& p, double** inputs, double** outputs, int nFrames, const std::function<void(int)>& hook)
 {
   const double fs = p.GetSampleRate();
   p.dcBlocker[0].setBiquad(2, 5000 / fs, 0.0005, 0);
@@ -191,7 +193,7 @@ void ProcessBlock(VARNEL& p, double** inputs, double** outputs, int nFrames)
 
   for (int i = 0; i < nFrames; ++i)
   {
-    if (p.audioPath.sampleHook) p.audioPath.sampleHook(p.audioPath.sampleHookContext, i);
+    if (hook) hook(i);
 
     // 1. Offset.
     const double d = p.denormOffset;
