@@ -224,6 +224,24 @@ TEST(FastForms, CachesGiveTheComputedValues)
     }
 }
 
+/** The gain curve of a compressor with random settings; every few cases at ratio 1, threshold 0 dB
+    or without a knee. Its knee is derived as the compressor's refresh derives it. */
+namespace
+{
+GainCurve RandomCurve(std::mt19937_64& rng, int k)
+{
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  compressor c;
+  c.ratio = k % 10 == 0 ? 1.0 : 1.0 + 19.0 * unit(rng);
+  c.thresholdDb = k % 7 == 0 ? 0.0 : -50.0 * unit(rng);
+  c.kneeFactor = k % 3 == 0 ? 0.0 : unit(rng);
+  c.kneeWidthDb = (-c.thresholdDb) * c.kneeFactor;
+  c.kneeStartDb = c.thresholdDb - c.kneeWidthDb * 0.5;
+  c.kneeEndDb = c.kneeWidthDb * 0.5 + c.thresholdDb;
+  return c.curve();
+}
+} // namespace
+
 // Envelopes at or below the quiet envelope give the plain gain computer's +0.0: across ratios,
 // thresholds and knees, right at the bound, just above it, far below it, at 0 and subnormal.
 TEST(FastForms, QuietEnvelopesGiveNoGainChange)
@@ -233,14 +251,7 @@ TEST(FastForms, QuietEnvelopesGiveNoGainChange)
   int belowSeen = 0;
   for (int k = 0; k < 4000; ++k)
   {
-    compressor c;
-    c.ratio = k % 10 == 0 ? 1.0 : 1.0 + 19.0 * unit(rng);
-    c.thresholdDb = k % 7 == 0 ? 0.0 : -50.0 * unit(rng);
-    c.kneeFactor = k % 3 == 0 ? 0.0 : unit(rng);
-    c.kneeWidthDb = (-c.thresholdDb) * c.kneeFactor;
-    c.kneeStartDb = c.thresholdDb - c.kneeWidthDb * 0.5;
-    c.kneeEndDb = c.kneeWidthDb * 0.5 + c.thresholdDb;
-    const GainCurve curve = c.curve();
+    const GainCurve curve = RandomCurve(rng, k);
     const double quiet = block_detail::quietEnvelope<LibraryMath>(curve);
     ASSERT_GT(quiet, 0.0);
     const double envelopes[] = {quiet, std::nextafter(quiet, 0.0), std::nextafter(quiet, 1.0), quiet * 1.1,
@@ -252,7 +263,7 @@ TEST(FastForms, QuietEnvelopesGiveNoGainChange)
       if (e <= quiet)
       {
         ++belowSeen;
-        ASSERT_TRUE(SameBitsExactly(plain, 0.0)) << "envelope " << e << " ratio " << c.ratio << " threshold " << c.thresholdDb;
+        ASSERT_TRUE(SameBitsExactly(plain, 0.0)) << "envelope " << e << " slope " << curve.slope << " threshold " << curve.thresholdDb;
       }
     }
   }
@@ -268,14 +279,7 @@ TEST(FastForms, PairedGainComputerIsTheScalarOne)
   const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
   for (int k = 0; k < 3000; ++k)
   {
-    compressor c;
-    c.ratio = k % 10 == 0 ? 1.0 : 1.0 + 19.0 * unit(rng);
-    c.thresholdDb = k % 7 == 0 ? 0.0 : -50.0 * unit(rng);
-    c.kneeFactor = k % 3 == 0 ? 0.0 : unit(rng);
-    c.kneeWidthDb = (-c.thresholdDb) * c.kneeFactor;
-    c.kneeStartDb = c.thresholdDb - c.kneeWidthDb * 0.5;
-    c.kneeEndDb = c.kneeWidthDb * 0.5 + c.thresholdDb;
-    const GainCurve curve = c.curve();
+    const GainCurve curve = RandomCurve(rng, k);
     const double levels[] = {curve.kneeStartDb, curve.kneeEndDb, curve.thresholdDb, std::nextafter(curve.kneeStartDb, 1.0),
                              std::nextafter(curve.kneeEndDb, -100.0), -inf, inf, nan, 0.0, -0.0, 30.0 * unit(rng),
                              -80.0 * unit(rng), curve.kneeStartDb + unit(rng) * curve.kneeWidthDb};

@@ -1,6 +1,7 @@
 #include "RenderFixture.h"
 
 #include <dirent.h>
+#include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -148,5 +149,29 @@ std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std:
 {
   a.insert(a.end(), b.begin(), b.end());
   return a;
+}
+
+std::string TerminalOutput(const std::vector<std::string>& args, int& status)
+{
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid == 0)
+  {
+    std::vector<std::string> copy = args;
+    std::string binary = VARNEL_BINARY;
+    std::vector<char*> argv = {binary.data()};
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+  }
+  std::string terminal;
+  char buffer[256];
+  ssize_t got;
+  while ((got = read(master, buffer, sizeof buffer)) > 0) terminal.append(buffer, static_cast<size_t>(got));
+  close(master);
+  waitpid(pid, &status, 0);
+  status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return terminal;
 }
 } // namespace rendertest

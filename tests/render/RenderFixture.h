@@ -66,4 +66,8 @@ bool SameSamples(const std::vector<float>& a, const std::vector<float>& b);
 extern const std::vector<std::string> kCompress;
 
 std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b);
+
+/** Everything varnel, run with args, writes to its terminal (stderr and stdout on one pseudo-terminal);
+    status: its exit status, or 128 + signal. */
+std::string TerminalOutput(const std::vector<std::string>& args, int& status);
 } // namespace rendertest

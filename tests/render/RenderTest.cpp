@@ -3,7 +3,6 @@
 // and the plug-in bundle through which every command makes its instance.
 #include <cairo.h>
 
-#include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -457,24 +456,11 @@ TEST_F(RenderTest, ProgressBarOnlyOnATerminal)
   WriteAudio(Path("in.wav"), MakeSignal(SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 48000, 48000));
   for (const bool quiet : {false, true})
   {
-    int master = -1;
-    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-    ASSERT_GE(pid, 0);
-    if (pid == 0)
-    {
-      std::string binary = VARNEL_BINARY, render = "render", in = Path("in.wav"), out = Path("out.wav"), q = "--quiet";
-      char* argv[] = {binary.data(), render.data(), in.data(), out.data(), quiet ? q.data() : nullptr, nullptr};
-      execv(binary.c_str(), argv);
-      _exit(127);
-    }
-    std::string terminal;
-    char buffer[256];
-    ssize_t got;
-    while ((got = read(master, buffer, sizeof buffer)) > 0) terminal.append(buffer, static_cast<size_t>(got));
-    close(master);
     int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << terminal;
+    const std::string terminal =
+      quiet ? TerminalOutput({"render", Path("in.wav"), Path("out.wav"), "--quiet"}, status)
+            : TerminalOutput({"render", Path("in.wav"), Path("out.wav")}, status);
+    ASSERT_EQ(status, 0) << terminal;
     if (quiet)
       EXPECT_EQ(terminal, "");
     else

@@ -1,7 +1,6 @@
 // Files that a typo must never overwrite: two options of `varnel render` that
 // name one file are refused before anything is read or written, and the
 // destinations of --meters and --save-state are checked before the render.
-#include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,30 +16,6 @@ namespace
 {
 using namespace rendertest;
 
-/** Everything a render writes to its terminal (stderr and stdout on one pseudo-terminal). */
-std::string TerminalOutput(const std::vector<std::string>& args, int& status)
-{
-  int master = -1;
-  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-  if (pid == 0)
-  {
-    std::vector<std::string> copy = args;
-    std::string binary = VARNEL_BINARY;
-    std::vector<char*> argv = {binary.data()};
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(binary.c_str(), argv.data());
-    _exit(127);
-  }
-  std::string terminal;
-  char buffer[256];
-  ssize_t got;
-  while ((got = read(master, buffer, sizeof buffer)) > 0) terminal.append(buffer, static_cast<size_t>(got));
-  close(master);
-  waitpid(pid, &status, 0);
-  status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return terminal;
-}
 } // namespace
 
 // Any two of INPUT, OUTPUT, --sidechain, --meters, --save-state and --load-state that are one
