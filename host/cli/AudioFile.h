@@ -66,6 +66,12 @@ public:
 
   /** Writes interleaved frames; integer formats clip at full scale. Counts the samples beyond full scale. */
   void Write(const float* interleaved, int64_t nFrames);
+  /** The same for frames whose samples beyond full scale (as FullScaleHigh and FullScaleLow bound it) the caller counted. */
+  void Write(const float* interleaved, int64_t nFrames, int64_t beyondFullScale);
+
+  /** A sample above this, or below FullScaleLow, does not fit the format's full scale. */
+  float FullScaleHigh() const { return mHigh; }
+  float FullScaleLow() const { return mLow; }
 
   /** Closes the file and puts it in place. */
   void Commit();
