@@ -2,10 +2,10 @@
 // passes written one sample at a time, for every length of tail.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -37,6 +37,8 @@ FullScale Pcm32FullScale()
   if (high > exact) high = std::nextafter(high, 0.0f);
   return {high, exact};
 }
+
+bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
 
 int64_t CountOneByOne(const float* v, size_t n, double high)
 {
@@ -73,8 +75,8 @@ TEST(SampleLoops, DeinterleaveAndInterleaveMoveEverySampleAndCount)
     cli::Deinterleave(frames.data(), left.data(), right.data(), n);
     for (size_t i = 0; i < n; ++i)
     {
-      EXPECT_EQ(std::bit_cast<uint32_t>(left[i]), std::bit_cast<uint32_t>(frames[2 * i])) << n;
-      EXPECT_EQ(std::bit_cast<uint32_t>(right[i]), std::bit_cast<uint32_t>(frames[2 * i + 1])) << n;
+      EXPECT_TRUE(SameBits(left[i], frames[2 * i])) << n;
+      EXPECT_TRUE(SameBits(right[i], frames[2 * i + 1])) << n;
     }
     EXPECT_EQ(left[n], 9.0f) << "nothing written past the end";
     EXPECT_EQ(right[n], 9.0f) << "nothing written past the end";
@@ -82,7 +84,7 @@ TEST(SampleLoops, DeinterleaveAndInterleaveMoveEverySampleAndCount)
     {
       const int64_t count = cli::InterleaveCountingBeyond(left.data(), right.data(), back.data(), n, high, -1.0f);
       EXPECT_EQ(count, CountOneByOne(frames.data(), 2 * n, exactHigh)) << n;
-      EXPECT_EQ(std::memcmp(back.data(), frames.data(), 2 * n * sizeof(float)), 0) << n;
+      EXPECT_TRUE(std::equal(frames.begin(), frames.end(), back.begin(), SameBits)) << n;
       EXPECT_EQ(back[2 * n], 9.0f) << "nothing written past the end";
     }
   }
