@@ -66,7 +66,7 @@ public:
 
   /** Writes interleaved frames; integer formats clip at full scale. Counts the samples beyond full scale. */
   void Write(const float* interleaved, int64_t nFrames);
-  /** The same for frames whose samples beyond full scale (as FullScaleHigh and FullScaleLow bound it) the caller counted. */
+  /** Writes interleaved frames of which the caller counted beyondFullScale samples above FullScaleHigh or below FullScaleLow. */
   void Write(const float* interleaved, int64_t nFrames, int64_t beyondFullScale);
 
   /** A sample above this, or below FullScaleLow, does not fit the format's full scale. */

@@ -8,11 +8,11 @@
 namespace cli
 {
 PlanarInput::PlanarInput(AudioFileReader& file, int planes, int maxBlock)
-: mFile(file), mChannels(file.Channels()),
-  mCapacity(static_cast<size_t>(kBatchFrames) + static_cast<size_t>(maxBlock)),
+: mFile(file), mChannels(file.Channels()), mMaxBlock(std::max(maxBlock, 0)),
+  mCapacity(static_cast<size_t>(kBatchFrames) + static_cast<size_t>(mMaxBlock)),
   mBatch(mCapacity * static_cast<size_t>(mChannels), 0.0f)
 {
-  const size_t block = static_cast<size_t>(std::max(maxBlock, 0));
+  const size_t block = static_cast<size_t>(mMaxBlock);
   if (mChannels == 2)
   {
     for (std::vector<float>& plane : mPlane) plane.assign(block, 0.0f);
@@ -48,7 +48,7 @@ void PlanarInput::ReadOn()
 
 void PlanarInput::Fill(int n)
 {
-  const size_t frames = static_cast<size_t>(std::max(n, 0));
+  const size_t frames = static_cast<size_t>(std::clamp(n, 0, mMaxBlock));
   if (mEnd - mStart < frames) ReadOn();
   if (mChannels == 2)
     Deinterleave(mBatch.data() + 2 * mStart, mPlane[0].data(), mPlane[1].data(), frames);

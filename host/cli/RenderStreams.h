@@ -34,6 +34,7 @@ private:
 
   AudioFileReader& mFile;
   int mChannels;
+  int mMaxBlock;
   size_t mCapacity; // frames
   std::vector<float> mBatch; // interleaved, silence after the file's end
   std::vector<float> mPlane[2]; // a stereo block's channels; the silent plane of a mono file

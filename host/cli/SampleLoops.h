@@ -26,7 +26,7 @@ inline void Deinterleave(const float* __restrict frames, float* __restrict left,
 
 /**
  * One buffer per channel to stereo frames, returning how many of the 2n samples lie above high or below low
- * (n below 2^31 per call): the count in the same pass, while the samples are at hand.
+ * (n below 2^32 per call): the count in the same pass, while the samples are at hand.
  */
 inline int64_t InterleaveCountingBeyond(const float* __restrict left, const float* __restrict right,
                                         float* __restrict frames, size_t n, float high, float low)
