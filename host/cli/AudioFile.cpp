@@ -237,7 +237,13 @@ void AudioFileWriter::Open(const std::string& target, int format, int channels, 
 void AudioFileWriter::Write(const float* interleaved, int64_t nFrames)
 {
   if (nFrames <= 0) return;
-  mOverFullScale += CountBeyond(interleaved, static_cast<size_t>(nFrames * mChannels), mHigh, mLow);
+  Write(interleaved, nFrames, CountBeyond(interleaved, static_cast<size_t>(nFrames * mChannels), mHigh, mLow));
+}
+
+void AudioFileWriter::Write(const float* interleaved, int64_t nFrames, int64_t beyondFullScale)
+{
+  if (nFrames <= 0) return;
+  mOverFullScale += beyondFullScale;
   if (sf_writef_float(mFile, interleaved, nFrames) != nFrames)
     Fail("writing " + Quote(mOutput.Path().given) + " failed: " + sf_strerror(mFile));
 }

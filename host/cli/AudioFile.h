@@ -66,6 +66,12 @@ public:
 
   /** Writes interleaved frames; integer formats clip at full scale. Counts the samples beyond full scale. */
   void Write(const float* interleaved, int64_t nFrames);
+  /** Writes interleaved frames of which the caller counted beyondFullScale samples above FullScaleHigh or below FullScaleLow. */
+  void Write(const float* interleaved, int64_t nFrames, int64_t beyondFullScale);
+
+  /** A sample above this, or below FullScaleLow, does not fit the format's full scale. */
+  float FullScaleHigh() const { return mHigh; }
+  float FullScaleLow() const { return mLow; }
 
   /** Closes the file and puts it in place. */
   void Commit();

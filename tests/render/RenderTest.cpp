@@ -26,32 +26,61 @@ namespace
 {
 using namespace rendertest;
 
-/** The same render in this process: one instance through the host road, same block size. */
-std::vector<float> RenderInProcess(const Audio& in, const std::vector<std::pair<std::string, double>>& settings, int block)
+using Settings = std::vector<std::pair<std::string, double>>;
+
+/**
+ * The same render in this process: one instance through the host road, same block size, one
+ * buffer per channel; the key (if any) with silence after its end; the latency reported after the
+ * first block dropped from the start of the output and made up with silence after the input's end.
+ */
+std::vector<float> RenderInProcess(const Audio& in, const Settings& settings, int block, const Audio* key = nullptr)
 {
   testsupport::LinkedInstance instance;
-  instance.Initialize(in.channels == 1 ? host::Layout::kMono : host::Layout::kStereo, in.rate, false);
+  instance.Initialize(in.channels == 1 ? host::Layout::kMono : host::Layout::kStereo, in.rate, key != nullptr);
   for (const auto& [name, value] : settings) instance.SetValue(name, value);
   const int64_t frames = in.Frames();
   std::vector<float> out(in.samples.size());
-  std::vector<float> pin[2], pout[2];
+  std::vector<float> pin[2], pout[2], pkey(static_cast<size_t>(block), 0.0f);
   for (int c = 0; c < 2; ++c)
   {
     pin[c].assign(static_cast<size_t>(block), 0.0f);
     pout[c].assign(static_cast<size_t>(block), 0.0f);
   }
-  for (int64_t start = 0; start < frames; start += block)
+  int64_t latency = 0;
+  for (int64_t start = 0; start < frames + latency; start += block)
   {
-    const int n = static_cast<int>(std::min<int64_t>(block, frames - start));
+    const int n = static_cast<int>(std::min<int64_t>(block, frames + latency - start));
     for (int i = 0; i < n; ++i)
-      for (int c = 0; c < in.channels; ++c) pin[c][i] = in.samples[static_cast<size_t>((start + i) * in.channels + c)];
+    {
+      const int64_t frame = start + i;
+      for (int c = 0; c < in.channels; ++c)
+        pin[c][i] = frame < frames ? in.samples[static_cast<size_t>(frame * in.channels + c)] : 0.0f;
+      if (key) pkey[i] = frame < key->Frames() ? key->samples[static_cast<size_t>(frame)] : 0.0f;
+    }
     const float* ip[2] = {pin[0].data(), pin[1].data()};
     float* op[2] = {pout[0].data(), pout[1].data()};
-    instance.Render(ip, nullptr, op, n);
+    instance.Render(ip, key ? pkey.data() : nullptr, op, n);
+    if (start == 0) latency = instance.ReportedLatency();
     for (int i = 0; i < n; ++i)
-      for (int c = 0; c < in.channels; ++c) out[static_cast<size_t>((start + i) * in.channels + c)] = pout[c][i];
+    {
+      const int64_t frame = start + i - latency;
+      if (frame < 0 || frame >= frames) continue;
+      for (int c = 0; c < in.channels; ++c) out[static_cast<size_t>(frame * in.channels + c)] = pout[c][i];
+    }
   }
   return out;
+}
+
+std::vector<std::string> SetOptions(const Settings& settings)
+{
+  std::vector<std::string> options;
+  for (const auto& [name, value] : settings)
+  {
+    std::ostringstream text;
+    text << name << "=" << value;
+    options.insert(options.end(), {"--set", text.str()});
+  }
+  return options;
 }
 } // namespace
 
@@ -94,7 +123,7 @@ TEST_F(RenderTest, FloatOutputIsExactlyThePluginOutput)
 {
   const Audio in = MakeSignal(SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 48000, 12000);
   WriteAudio(Path("in.wav"), in);
-  const std::vector<std::pair<std::string, double>> settings = {
+  const Settings settings = {
       {"VCA Internal", 1}, {"Threshold Int", -15}, {"FET Int/Ext", 1}, {"Opto Int/Ext", 1}, {"Threshold Int/Ext", -10}};
   for (const int block : {512, 100, 1})
   {
@@ -104,6 +133,39 @@ TEST_F(RenderTest, FloatOutputIsExactlyThePluginOutput)
     EXPECT_EQ(out.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
     EXPECT_TRUE(SameSamples(out.samples, RenderInProcess(in, settings, block))) << "block " << block;
     EXPECT_NE(out.samples, in.samples);
+  }
+}
+
+// A file longer than the renderer's read and write batches is rendered as one stream: mono or
+// stereo, blocks that do and do not divide a batch, the latency compensated (the first block's
+// output partly dropped) and a side-chain that ends before the input.
+TEST_F(RenderTest, FilesLongerThanABatchRenderAsOneStream)
+{
+  struct Case
+  {
+    int channels;
+    int block;
+    bool oversampled; // 64 frames of latency
+    bool keyed;
+  } cases[] = {{2, 700, false, false}, {1, 700, true, false}, {2, 1, true, false}, {2, 513, true, true}, {1, 512, false, true}};
+  const Audio key = MakeSignal(SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 48000, 30000, 1.0, 2);
+  WriteAudio(Path("key.wav"), key);
+  for (const Case& c : cases)
+  {
+    const Audio in = MakeSignal(SF_FORMAT_WAV | SF_FORMAT_FLOAT, c.channels, 48000, 40000);
+    WriteAudio(Path("in.wav"), in);
+    const Settings settings = {{"VCA Internal", 1},      {"Threshold Int", -15},
+                               {"FET Int/Ext", 1},       {"Threshold Int/Ext", -20},
+                               {"Oversampling", c.oversampled ? 1.0 : 0.0}, {"External Sidechain", c.keyed ? 1.0 : 0.0}};
+    std::vector<std::string> args = {"render", Path("in.wav"), Path("out.wav"), "--quiet", "--block", std::to_string(c.block)};
+    if (c.keyed) args.insert(args.end(), {"--sidechain", Path("key.wav")});
+    const Result r = Varnel(Join(args, SetOptions(settings)));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Audio out = ReadAudio(Path("out.wav"));
+    ASSERT_EQ(out.channels, c.channels);
+    EXPECT_TRUE(SameSamples(out.samples, RenderInProcess(in, settings, c.block, c.keyed ? &key : nullptr)))
+      << c.channels << " channel(s), block " << c.block << (c.oversampled ? ", oversampled" : "")
+      << (c.keyed ? ", keyed" : "");
   }
 }
 
