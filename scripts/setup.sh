@@ -9,6 +9,7 @@ packages=(
   libsndfile1-dev sox
   libcairo2-dev libfontconfig-dev libfreetype-dev libx11-dev libstb-dev fonts-roboto-unhinted
   xvfb xdotool x11-apps
+  linux-perf
 )
 
 missing=()
